@@ -1,6 +1,6 @@
 // The launch steps that launchApplication calls after extraction, in order.
-// Until their own subsystems provide them, launcher/win/PendingSteps.cpp holds
-// placeholders that name what is missing and end the launcher.
+// Each is implemented by its own subsystem (jvm_discovery, instance, windows,
+// service); a Pending*.cpp file there stands in until the subsystem is built.
 #pragma once
 
 #include <windows.h>

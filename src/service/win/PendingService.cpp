@@ -5,6 +5,7 @@
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
 #include "service/ServiceCommands.h"
+#include "launcher/win/LaunchSteps.h"
 #include "service/win/ServiceHost.h"
 
 namespace wendle {
@@ -21,6 +22,11 @@ int commandUninstall(bool) { return notBuilt(L"uninstall"); }
 int commandStart() { return notBuilt(L"start"); }
 int commandStop(bool) { return notBuilt(L"stop"); }
 int commandStatus() { return notBuilt(L"status"); }
+
+BOOL WINAPI consoleControlHandler(DWORD) {
+  logMessage(L"ConsoleCtrlHandler event");
+  return TRUE;
+}
 
 void WINAPI serviceMain(DWORD, LPSTR*) {
   logError(L"serviceMain: the service host is not built yet");

@@ -1,6 +1,6 @@
-// Placeholders for launch steps whose subsystems are not built yet. Each logs
-// and shows which step is missing and ends the launcher with exit code 1, so a
-// run stops visibly at the first missing step.
+// Placeholder for a launch step whose subsystem is not built yet. It logs and
+// shows which step is missing and ends the launcher with exit code 1, so a run
+// stops visibly at the first missing step.
 #include <string>
 
 #include "launcher/Errors.h"
@@ -21,21 +21,8 @@ void setNativeLibraryPath() {
   notBuilt(L"setNativeLibraryPath", L"the native library path");
 }
 
-void checkSingleInstance() {
-  notBuilt(L"checkSingleInstance", L"the single-instance guard");
-}
-
 bool LoadDLL() {
   notBuilt(L"LoadDLL", L"Java runtime search");
-}
-
-bool launchJvm(ArgumentVector&, bool) {
-  notBuilt(L"launchJvm", L"JVM creation");
-}
-
-BOOL WINAPI consoleControlHandler(DWORD) {
-  logMessage(L"ConsoleCtrlHandler event");
-  return TRUE;
 }
 
 }  // namespace wendle
