@@ -75,7 +75,9 @@ struct JNINativeInterface {
   jint (*GetVersion)(JNIEnv* env);                                             // 4
   void* slot5;                                                                 // DefineClass
   jclass (*FindClass)(JNIEnv* env, const char* name);                          // 6
-  void* slots7to14[8];
+  void* slots7to12[6];
+  jint (*Throw)(JNIEnv* env, jthrowable obj);                                  // 13
+  void* slot14;                                                                // ThrowNew
   jthrowable (*ExceptionOccurred)(JNIEnv* env);                                // 15
   void (*ExceptionDescribe)(JNIEnv* env);                                      // 16
   void (*ExceptionClear)(JNIEnv* env);                                         // 17
@@ -124,6 +126,7 @@ struct JNIInvokeInterface {
   static_assert(offsetof(table, member) == (index) * sizeof(void*), #member " is not at its index")
 WENDLE_JNI_SLOT(JNINativeInterface, GetVersion, 4);
 WENDLE_JNI_SLOT(JNINativeInterface, FindClass, 6);
+WENDLE_JNI_SLOT(JNINativeInterface, Throw, 13);
 WENDLE_JNI_SLOT(JNINativeInterface, ExceptionOccurred, 15);
 WENDLE_JNI_SLOT(JNINativeInterface, ExceptionDescribe, 16);
 WENDLE_JNI_SLOT(JNINativeInterface, ExceptionClear, 17);

@@ -114,6 +114,12 @@ jclass FindClass(JNIEnv*, const char* name) {
   return newObject(Object_::Class, name);
 }
 
+jint Throw(JNIEnv*, jthrowable t) {
+  checkPending("Throw");
+  pending = t;
+  return JNI_OK;
+}
+
 jthrowable ExceptionOccurred(JNIEnv*) { return pending; }
 jboolean ExceptionCheck(JNIEnv*) { return pending != nullptr ? JNI_TRUE : JNI_FALSE; }
 
@@ -322,6 +328,7 @@ void buildTables() {
   nativeTable.reserved0 = nativeTable.reserved1 = nativeTable.reserved2 = nativeTable.reserved3 = nullptr;
   nativeTable.GetVersion = GetVersion;
   nativeTable.FindClass = FindClass;
+  nativeTable.Throw = Throw;
   nativeTable.ExceptionOccurred = ExceptionOccurred;
   nativeTable.ExceptionDescribe = ExceptionDescribe;
   nativeTable.ExceptionClear = ExceptionClear;
