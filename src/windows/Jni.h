@@ -94,21 +94,21 @@ struct JNINativeInterface {
   jboolean (*CallStaticBooleanMethod)(JNIEnv* env, jclass cls, jmethodID m, ...);  // 117
   void* slots118to140[23];
   void (*CallStaticVoidMethod)(JNIEnv* env, jclass cls, jmethodID m, ...);     // 141
-  void* slots142to160[19];
-  jstring (*NewString)(JNIEnv* env, const jchar* chars, jsize length);         // 161
-  jsize (*GetStringLength)(JNIEnv* env, jstring s);                            // 162
-  const jchar* (*GetStringChars)(JNIEnv* env, jstring s, jboolean* isCopy);    // 163
-  void (*ReleaseStringChars)(JNIEnv* env, jstring s, const jchar* chars);      // 164
-  jstring (*NewStringUTF)(JNIEnv* env, const char* utf);                       // 165
-  jsize (*GetStringUTFLength)(JNIEnv* env, jstring s);                         // 166
-  const char* (*GetStringUTFChars)(JNIEnv* env, jstring s, jboolean* isCopy);  // 167
-  void (*ReleaseStringUTFChars)(JNIEnv* env, jstring s, const char* chars);    // 168
-  jsize (*GetArrayLength)(JNIEnv* env, jarray array);                          // 169
-  jobjectArray (*NewObjectArray)(JNIEnv* env, jsize length, jclass elementClass, jobject initial);  // 170
-  jobject (*GetObjectArrayElement)(JNIEnv* env, jobjectArray array, jsize index);  // 171
-  void (*SetObjectArrayElement)(JNIEnv* env, jobjectArray array, jsize index, jobject value);  // 172
-  void* slots173to225[53];
-  jboolean (*ExceptionCheck)(JNIEnv* env);                                     // 226
+  void* slots142to162[21];
+  jstring (*NewString)(JNIEnv* env, const jchar* chars, jsize length);         // 163
+  jsize (*GetStringLength)(JNIEnv* env, jstring s);                            // 164
+  const jchar* (*GetStringChars)(JNIEnv* env, jstring s, jboolean* isCopy);    // 165
+  void (*ReleaseStringChars)(JNIEnv* env, jstring s, const jchar* chars);      // 166
+  jstring (*NewStringUTF)(JNIEnv* env, const char* utf);                       // 167
+  jsize (*GetStringUTFLength)(JNIEnv* env, jstring s);                         // 168
+  const char* (*GetStringUTFChars)(JNIEnv* env, jstring s, jboolean* isCopy);  // 169
+  void (*ReleaseStringUTFChars)(JNIEnv* env, jstring s, const char* chars);    // 170
+  jsize (*GetArrayLength)(JNIEnv* env, jarray array);                          // 171
+  jobjectArray (*NewObjectArray)(JNIEnv* env, jsize length, jclass elementClass, jobject initial);  // 172
+  jobject (*GetObjectArrayElement)(JNIEnv* env, jobjectArray array, jsize index);  // 173
+  void (*SetObjectArrayElement)(JNIEnv* env, jobjectArray array, jsize index, jobject value);  // 174
+  void* slots175to227[53];
+  jboolean (*ExceptionCheck)(JNIEnv* env);                                     // 228
 };
 
 struct JNIInvokeInterface {
@@ -137,18 +137,18 @@ WENDLE_JNI_SLOT(JNINativeInterface, CallObjectMethod, 34);
 WENDLE_JNI_SLOT(JNINativeInterface, GetStaticMethodID, 113);
 WENDLE_JNI_SLOT(JNINativeInterface, CallStaticBooleanMethod, 117);
 WENDLE_JNI_SLOT(JNINativeInterface, CallStaticVoidMethod, 141);
-WENDLE_JNI_SLOT(JNINativeInterface, NewString, 161);
-WENDLE_JNI_SLOT(JNINativeInterface, GetStringLength, 162);
-WENDLE_JNI_SLOT(JNINativeInterface, GetStringChars, 163);
-WENDLE_JNI_SLOT(JNINativeInterface, ReleaseStringChars, 164);
-WENDLE_JNI_SLOT(JNINativeInterface, NewStringUTF, 165);
-WENDLE_JNI_SLOT(JNINativeInterface, GetStringUTFChars, 167);
-WENDLE_JNI_SLOT(JNINativeInterface, ReleaseStringUTFChars, 168);
-WENDLE_JNI_SLOT(JNINativeInterface, GetArrayLength, 169);
-WENDLE_JNI_SLOT(JNINativeInterface, NewObjectArray, 170);
-WENDLE_JNI_SLOT(JNINativeInterface, GetObjectArrayElement, 171);
-WENDLE_JNI_SLOT(JNINativeInterface, SetObjectArrayElement, 172);
-WENDLE_JNI_SLOT(JNINativeInterface, ExceptionCheck, 226);
+WENDLE_JNI_SLOT(JNINativeInterface, NewString, 163);
+WENDLE_JNI_SLOT(JNINativeInterface, GetStringLength, 164);
+WENDLE_JNI_SLOT(JNINativeInterface, GetStringChars, 165);
+WENDLE_JNI_SLOT(JNINativeInterface, ReleaseStringChars, 166);
+WENDLE_JNI_SLOT(JNINativeInterface, NewStringUTF, 167);
+WENDLE_JNI_SLOT(JNINativeInterface, GetStringUTFChars, 169);
+WENDLE_JNI_SLOT(JNINativeInterface, ReleaseStringUTFChars, 170);
+WENDLE_JNI_SLOT(JNINativeInterface, GetArrayLength, 171);
+WENDLE_JNI_SLOT(JNINativeInterface, NewObjectArray, 172);
+WENDLE_JNI_SLOT(JNINativeInterface, GetObjectArrayElement, 173);
+WENDLE_JNI_SLOT(JNINativeInterface, SetObjectArrayElement, 174);
+WENDLE_JNI_SLOT(JNINativeInterface, ExceptionCheck, 228);
 WENDLE_JNI_SLOT(JNIInvokeInterface, DestroyJavaVM, 3);
 WENDLE_JNI_SLOT(JNIInvokeInterface, GetEnv, 6);
 #undef WENDLE_JNI_SLOT
