@@ -190,6 +190,9 @@ void passSplashSettings() {
                                getConfigInt(keys::kSplashArg7), getConfigInt(keys::kSplashArg8), s9,
                                getConfigInt(keys::kSplashArg10), getConfigInt(keys::kSplashArg11), s12,
                                getConfigInt(keys::kSplashArg13), getConfigInt(keys::kSplashArg14));
+  // The standard wants an exception check after every call into Java; one left
+  // pending here would otherwise be reported as thrown by main.
+  describeJavaException(true);
   (*env)->DeleteLocalRef(env, s3);
   (*env)->DeleteLocalRef(env, s6);
   (*env)->DeleteLocalRef(env, s9);
@@ -208,6 +211,7 @@ bool callInitFromLauncher(bool flag) {
   jmethodID method = (*env)->GetStaticMethodID(env, cls, "initFromLauncher", "(Z)V");
   if (method != nullptr) {
     (*env)->CallStaticVoidMethod(env, cls, method, static_cast<int>(flag ? JNI_TRUE : JNI_FALSE));
+    describeJavaException(true);
     called = true;
   } else {
     logError(L"did not find initMethod");
