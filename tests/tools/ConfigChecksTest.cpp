@@ -3,6 +3,8 @@
 // prints for it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include "GenTestSupport.h"
@@ -213,6 +215,81 @@ TEST_F(UserBuild, ExampleHasNoFinding) {
   writeFile(dir_ / "wendle-runtime.jar", "runtime");
   EXPECT_TRUE(buildChecked(readFile(example), diagnostics_, true)) << ::testing::PrintToString(diagnostics_);
   EXPECT_TRUE(diagnostics_.empty()) << ::testing::PrintToString(diagnostics_);
+}
+
+// The command line: exit codes and the words a user reads.
+class CommandLine : public GenTest {
+ protected:
+  // Runs wendlegen with args; returns its exit code, output in out_ and err_.
+  int run(const std::string& args) {
+    std::string cmd = std::string("\"") + WENDLEGEN_EXE + "\" " + args + " > \"" + (dir_ / "out.txt").string() +
+                      "\" 2> \"" + (dir_ / "err.txt").string() + "\"";
+    int status = std::system(cmd.c_str());
+    out_ = readFile(dir_ / "out.txt");
+    err_ = readFile(dir_ / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string out_, err_;
+};
+
+TEST_F(CommandLine, WithoutSubcommandPrintsHelpAndExits2) {
+  EXPECT_EQ(run(""), 2);
+  EXPECT_NE(err_.find("Subcommands:"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("build"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("inspect"), std::string::npos) << err_;
+}
+
+TEST_F(CommandLine, InspectOfOtherFilesSaysNotALauncher) {
+  writeFile(dir_ / "notes.txt", "just some text");
+  writeFile(dir_ / "other.exe", minimalPe(0x200, 0x200, 0xF0, "trailing bytes of another tool"));
+  struct Case {
+    const char* file;
+    const char* why;
+  } cases[] = {
+      {"notes.txt", "it is not a PE executable"},
+      {"stub.exe", "no payload follows its PE sections"},
+      {"other.exe", "no wendle payload follows its PE sections"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run("inspect \"" + (dir_ / c.file).string() + "\""), 1);
+    EXPECT_EQ(err_.rfind("wendlegen: " + (dir_ / c.file).string() + " is not a launcher: " + c.why, 0), 0u) << err_;
+  }
+}
+
+TEST_F(CommandLine, WarningsArePrintedAndCanFailTheBuild) {
+  writeFile(dir_ / "wendle.toml", kApp);
+  writeFile(dir_ / "wendle-runtime.jar", "runtime");
+  const std::string args = "build \"" + (dir_ / "wendle.toml").string() + "\" --stub \"" + stub_.string() +
+                           "\" --runtime \"" + (dir_ / "wendle-runtime.jar").string() + "\"";
+  EXPECT_EQ(run(args), 0);
+  EXPECT_EQ(err_.rfind((dir_ / "wendle.toml").string() + ": warning: service.name: no service name", 0), 0u) << err_;
+  EXPECT_EQ(out_, "wrote " + (dir_ / "wendle.exe").string() + "\n");
+  fs::remove(dir_ / "wendle.exe");
+  EXPECT_EQ(run(args + " --warnings-as-errors"), 1);
+  EXPECT_EQ(err_.rfind((dir_ / "wendle.toml").string() + ": error: service.name: no service name", 0), 0u) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "wendle.exe"));
+}
+
+// A copy of wendlegen finds the stub and the runtime beside it, or in the installed layout.
+TEST_F(CommandLine, FindsStubAndRuntimeWithoutFlags) {
+  for (const char* layout : {"beside", "installed"}) {
+    fs::path root = dir_ / layout;
+    fs::path bin = root / "bin";
+    fs::path share = std::string(layout) == "beside" ? bin : root / "share" / "wendle";
+    fs::create_directories(bin);
+    fs::copy_file(WENDLEGEN_EXE, bin / "wendlegen");
+    fs::copy_file(stub_, bin / "wendle.exe");
+    writeFile(share / "wendle-runtime.jar", "runtime");
+    writeFile(root / "app" / "wendle.toml", kApp + kSvc);
+    std::string cmd = "\"" + (bin / "wendlegen").string() + "\" build \"" + (root / "app" / "wendle.toml").string() +
+                      "\" 2> \"" + (dir_ / "err.txt").string() + "\"";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << readFile(dir_ / "err.txt");
+    InspectedPayload p;
+    std::string why;
+    ASSERT_TRUE(inspectExecutable((root / "app" / "wendle.exe").string(), p, why)) << layout << ": " << why;
+    ASSERT_EQ(p.files.size(), 1u);
+    EXPECT_EQ(p.files[0].name, "wendle-runtime.jar");
+  }
 }
 
 }  // namespace
