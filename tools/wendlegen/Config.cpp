@@ -268,6 +268,9 @@ bool Parser::rawEntries(const toml::table& table, const std::string& prefix,
     if (!keyNumber(key, setting, number)) return false;
     PackError e;
     if (settings) {
+      if (number == kAlignmentKey) {
+        return fail(key.source(), setting, "settings key 2004 is written by wendlegen (padding for signing)");
+      }
       if (isGeneratedKey(number)) {
         return fail(key.source(), setting, "settings keys 2002 and 2003 are written from files.embed");
       }
@@ -573,7 +576,7 @@ bool checkOutput(const std::string& configPath, const std::string& stubPath, con
 }
 
 bool writeExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
-                     const payload::Payload& payload, Diagnostic& error);
+                     payload::Payload& payload, bool alignForSigning, Diagnostic& error);
 
 }  // namespace
 
@@ -606,7 +609,7 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
   }
   if (failed) return false;
   if (!checkOutput(configPath, stubPath, outPath, payload, error) ||
-      !writeExecutable(configPath, stubPath, outPath, payload, error)) {
+      !writeExecutable(configPath, stubPath, outPath, payload, true, error)) {
     diagnostics.push_back(error);
     return false;
   }
@@ -617,13 +620,23 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
                      Diagnostic& error) {
   payload::Payload payload;
   if (!loadConfiguration(configPath, payload, error)) return false;
-  return writeExecutable(configPath, stubPath, outPath, payload, error);
+  return writeExecutable(configPath, stubPath, outPath, payload, false, error);
 }
 
 namespace {
 
+// Signing pads a file to a multiple of 8 bytes before it appends the certificate
+// table, which would put zeros behind the remainder. A settings entry that the
+// launcher does not read takes that padding inside the configuration block.
+void alignForSigning(payload::Payload& payload, uint64_t length) {
+  size_t padding = static_cast<size_t>((8 - length % 8) % 8);
+  auto at = std::lower_bound(payload.settings.begin(), payload.settings.end(), kAlignmentKey,
+                             [](const auto& entry, int32_t key) { return entry.first < key; });
+  payload.settings.insert(at, {kAlignmentKey, std::string(padding, ' ')});
+}
+
 bool writeExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
-                     const payload::Payload& payload, Diagnostic& error) {
+                     payload::Payload& payload, bool align, Diagnostic& error) {
   std::error_code ec;
   if (fs::exists(outPath, ec) && fs::equivalent(stubPath, outPath, ec)) {
     error = Diagnostic();
@@ -652,8 +665,15 @@ bool writeExecutable(const std::string& configPath, const std::string& stubPath,
     error.text = "the launcher stub is not a PE executable";
     return false;
   }
-  uint64_t end = offset + payload::encodeConfigBlock(payload).size();
-  for (const payload::EmbeddedFile& f : payload.files) end += 8 + fs::file_size(f.sourcePath, ec);
+  uint64_t records = 0;
+  for (const payload::EmbeddedFile& f : payload.files) records += 8 + fs::file_size(f.sourcePath, ec);
+  if (align) {
+    // The padding entry's own key and length add 8 bytes, which keep the length's remainder.
+    uint64_t remainder =
+        payload.remainderPath.empty() ? payload.remainder.size() : fs::file_size(payload.remainderPath, ec);
+    alignForSigning(payload, offset + payload::encodeConfigBlock(payload).size() + records + remainder);
+  }
+  uint64_t end = offset + payload::encodeConfigBlock(payload).size() + records;
   if (end > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
     error = Diagnostic();
     error.file = configPath;

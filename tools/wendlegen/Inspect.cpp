@@ -86,6 +86,7 @@ std::string settingName(int32_t key) {
   if (const SettingDef* s = findSettingByKey(key)) return qualifiedName(*s);
   if (key == keys::kEmbeddedFileCount) return "files.embed (count)";
   if (key == keys::kEmbeddedFileNames) return "files.embed (names)";
+  if (key == kAlignmentKey) return "(padding for signing)";
   if (key == keys::kVersionOptionCount) return "vm.version_options (count)";
   if (key >= keys::kVersionOptionBase && key < keys::kVersionOptionBase + 2 * kMaxVersionLines) {
     int32_t i = (key - keys::kVersionOptionBase) / 2;
@@ -118,6 +119,7 @@ toml::table configurationTable(const InspectedPayload& p) {
   std::map<int32_t, std::string> settings = lastSettings(p);
   settings.erase(keys::kEmbeddedFileCount);
   settings.erase(keys::kEmbeddedFileNames);
+  settings.erase(kAlignmentKey);
 
   // Version-specific option lines, when complete and in the generator's form.
   auto count = settings.find(keys::kVersionOptionCount);
