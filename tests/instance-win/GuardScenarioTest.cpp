@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "instance-win/InstanceTestSupport.h"
 #include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
 #include "support/Scenario.h"
@@ -22,82 +23,8 @@
 namespace wendle::test {
 namespace {
 
-constexpr const char* kPidsKey = "SOFTWARE\\brackwater\\wendle\\pids\\";
-
-// A Linux path of the build tree as Wine sees it.
-std::wstring hostPath(const std::string& linuxPath) {
-  std::wstring p = fromUtf8(linuxPath);
-  if (!p.empty() && p[0] == L'/') {
-    for (wchar_t& c : p)
-      if (c == L'/') c = L'\\';
-    p = L"Z:" + p;
-  }
-  return p;
-}
-
-std::string ansi(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-  if (n > 1) WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-// The instance key of a launcher at this path: lower case, narrow.
-std::string instanceKeyOf(const std::wstring& exe) {
-  std::string key = ansi(exe);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
-
-std::string sanitised(std::string key) {
-  for (char& c : key)
-    if (c == '\\' || c == ' ') c = '_';
-  return key;
-}
-
-std::wstring widened(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-void writePid(const std::string& key, DWORD pid) {
-  HKEY raw = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kPidsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr),
-            ERROR_SUCCESS);
-  UniqueHkey k(raw);
-  RegSetValueExA(k.get(), key.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof pid);
-}
-
-DWORD readPid(const std::string& key) {
-  HKEY raw = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPidsKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return 0;
-  UniqueHkey k(raw);
-  DWORD pid = 0, size = sizeof pid;
-  return RegQueryValueExA(k.get(), key.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&pid), &size) ==
-                     ERROR_SUCCESS
-             ? pid
-             : 0;
-}
-
-void deletePid(const std::string& key) {
-  HKEY raw = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPidsKey, 0, KEY_SET_VALUE, &raw) != ERROR_SUCCESS) return;
-  UniqueHkey k(raw);
-  RegDeleteValueA(k.get(), key.c_str());
-}
-
 UniqueHandle holdSemaphore(const std::string& name) {
   return UniqueHandle(CreateSemaphoreA(nullptr, 1, 1, name.c_str()));
-}
-
-std::vector<std::wstring> linesOf(const std::wstring& text) {
-  RunResult r;
-  r.log = text;
-  return r.logLines();
-}
-
-bool hasLineStartingWith(const std::vector<std::wstring>& lines, const std::wstring& prefix) {
-  for (const auto& l : lines)
-    if (l.rfind(prefix, 0) == 0) return true;
-  return false;
 }
 
 // The directory named by a run's "Temp dir3: " line.
