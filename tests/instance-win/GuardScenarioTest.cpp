@@ -212,6 +212,23 @@ TEST_F(GuardScenario, SamePathInOtherLetterCaseIsTheSameInstance) {
       << toUtf8(r.log);
 }
 
+// In a double-byte code page a character of the launcher's directory may end
+// in the byte 0x5C: it stays in the name, only real separators become '_'.
+TEST_F(GuardScenario, DoubleByteDirectoryKeepsItsCharactersInTheName) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932 (LC_ALL=ja_JP.UTF-8)";
+  const std::wstring folder = L"\u8868";  // its second byte in 932 is 0x5C
+  ASSERT_EQ(ansi(folder), "\x95\x5C");
+  CreateDirectoryW(scenario_.path(folder).c_str(), nullptr);
+  std::wstring exe = build(guarded(false), folder + L"\\App.exe");
+  ASSERT_FALSE(exe.empty());
+  std::string name = "Local\\" + sanitised(instanceKeyOf(exe)) + "0";
+  ASSERT_NE(name.find("\x95\x5C_app.exe0"), std::string::npos);
+  RunResult r = runWithRecord(exe);
+  EXPECT_EQ(r.exitCode, 0u) << toUtf8(r.log);
+  EXPECT_TRUE(hasLineStartingWith(r.logLines(), L"semaphore name " + widened(name) + L", code 0, value "))
+      << toUtf8(r.log);
+}
+
 // Three live instances of one executable hold 0, 1 and 2 under the same prefix.
 TEST_F(GuardScenario, ThreeRunningInstancesHoldZeroOneAndTwo) {
   std::wstring exe = build(guarded(false), L"three.exe");

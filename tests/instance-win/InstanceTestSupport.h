@@ -32,21 +32,38 @@ inline std::string ansi(const std::wstring& w) {
   return s;
 }
 
-// The instance key of a launcher at this (full, ASCII) path: lower case, narrow.
+// The instance key of a launcher at this full path: lower case, narrow. The
+// second byte of a double-byte character is left as it is.
 inline std::string instanceKeyOf(const std::wstring& exe) {
   std::string key = ansi(exe);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(key[i]))) {
+      ++i;
+    } else if (key[i] >= 'A' && key[i] <= 'Z') {
+      key[i] = static_cast<char>(key[i] - 'A' + 'a');
+    }
+  }
   return key;
 }
 
+// Backslashes and blanks as '_', double-byte characters kept whole.
 inline std::string sanitised(std::string key) {
-  for (char& c : key)
-    if (c == '\\' || c == ' ') c = '_';
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(key[i]))) {
+      ++i;
+    } else if (key[i] == '\\' || key[i] == ' ') {
+      key[i] = '_';
+    }
+  }
   return key;
 }
 
-inline std::wstring widened(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+// Byte by byte, as the log's "%S" shows narrow text.
+inline std::wstring widened(const std::string& s) {
+  std::wstring w;
+  for (char c : s) w.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return w;
+}
 
 inline void writePid(const std::string& key, DWORD pid) {
   HKEY raw = nullptr;
