@@ -218,6 +218,28 @@ TEST_F(Raise, OpenModalDialogEndsInFrontOfItsOwner) {
   EXPECT_EQ(GetLastActivePopup(main), dialog);
 }
 
+// A minimised owner with its dialog open: the owner is restored and the dialog
+// ends in front of it.
+TEST_F(Raise, MinimisedOwnerIsRestoredWithItsDialogInFront) {
+  ASSERT_TRUE(startHost("minimised-dialog"));
+  HWND main = nullptr, dialog = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    main = windowOf(hostPid_, L"raise main");
+    dialog = windowOf(hostPid_, L"raise dialog");
+    return main != nullptr && dialog != nullptr && IsIconic(main);
+  }));
+  FrontWindow front;
+  ASSERT_TRUE(eventually([&] { return GetForegroundWindow() == front.get(); }));
+
+  RunResult r = secondStart();
+  EXPECT_EQ(stepsFor(r, main), (std::vector<std::wstring>{L"restore", L"foreground", L"popup", L"done"}))
+      << toUtf8(r.log);
+  EXPECT_FALSE(r.logContains(L"found window " + handleText(dialog)));
+  EXPECT_TRUE(eventually([&] { return !IsIconic(main); }));
+  EXPECT_TRUE(eventually([&] { return GetForegroundWindow() == dialog && IsWindowVisible(dialog); }))
+      << toUtf8(handleText(GetForegroundWindow())) << "\n" << toUtf8(r.log);
+}
+
 // Raising off: the windows stay where they are.
 TEST_F(Raise, NothingIsRaisedWhenRaisingIsOff) {
   payload::Payload p = basePayload();
