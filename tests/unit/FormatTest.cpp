@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ TEST(Format, PointersPrintAsTheWindowsRuntimeDoes) {
       {formatW(L"semaphore name %S, code %d, value %p", "Global\\x", 183, p),
        L"semaphore name Global\\x, code 183, value " + hex},
   });
+}
+
+// Handles in log lines: every hex digit of a pointer, upper case, as the Windows runtime prints them.
+TEST(Format, PointersPrintAllTheirDigits) {
+  const int width = static_cast<int>(sizeof(void*) * 2);
+  EXPECT_EQ(formatW(L"value %p", static_cast<void*>(nullptr)), L"value " + std::wstring(width, L'0'));
+  EXPECT_EQ(formatA("%p|%d", reinterpret_cast<void*>(0xA4), 7), std::string(width - 2, '0') + "A4|7");
+  EXPECT_EQ(formatW(L"%p", reinterpret_cast<void*>(~uintptr_t{0})), std::wstring(width, L'F'));
 }
 
 TEST(Format, FloatingPointConversions) {
