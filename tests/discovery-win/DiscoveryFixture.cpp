@@ -83,9 +83,10 @@ void deleteRegistryTree(HKEY hive, const std::string& key) { RegDeleteTreeA(hive
 namespace {
 void clearSharedKeys() {
   deleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
-  deleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\brackwater");
-  deleteRegistryTree(HKEY_CURRENT_USER, "SOFTWARE\\brackwater\\wendle\\locatedjvms");
-  deleteRegistryTree(HKEY_CURRENT_USER, "SOFTWARE\\brackwater\\strandix\\installations");
+  for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    deleteRegistryTree(hive, "SOFTWARE\\brackwater\\wendle\\locatedjvms");
+    deleteRegistryTree(hive, "SOFTWARE\\brackwater\\strandix\\installations");
+  }
 }
 }  // namespace
 
