@@ -85,6 +85,12 @@ std::basic_string<Char> vformat(const Char* fmt, va_list args) {
       case 'c':
         field.push_back(static_cast<Char>(va_arg(args, int)));
         break;
+      case 'p': {
+        // A pointer as the Windows runtime prints it: every hex digit, upper case.
+        field = digits<Char>(reinterpret_cast<uintptr_t>(va_arg(args, void*)), 16, true);
+        field.insert(field.begin(), sizeof(void*) * 2 - field.size(), static_cast<Char>('0'));
+        break;
+      }
       case 's':
       case 'S': {
         // Same width as the format for 's', the other width for 'S'.

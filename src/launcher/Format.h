@@ -1,6 +1,6 @@
 // printf-style formatting with the Windows width convention on every platform:
 // in a wide format "%s" takes a wide text and "%S" a narrow one; in a narrow
-// format "%s" is narrow and "%S" wide. Supported: %d %i %u %x %X %c %s %S %%,
+// format "%s" is narrow and "%S" wide. Supported: %d %i %u %x %X %c %s %S %p %%,
 // the length prefixes l, ll, I64 and z, and a field width and '-' flag.
 // Results are std::wstring/std::string, so nothing is ever cut or overrun.
 #pragma once

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "launcher/Format.h"
 
 namespace wendle {
@@ -14,6 +16,14 @@ TEST(Format, WideFormatsTakeTheWindowsWidthConvention) {
   EXPECT_EQ(formatW(L"100%% %q"), L"100% %q");
   EXPECT_EQ(formatW(L"[%5d|%-3d|%03d]", 42, 7, 9), L"[   42|7  |009]");
   EXPECT_EQ(formatW(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)");
+}
+
+// Handles in log lines: every hex digit of a pointer, upper case, as the Windows runtime prints them.
+TEST(Format, PointersPrintAllTheirDigits) {
+  const int width = static_cast<int>(sizeof(void*) * 2);
+  EXPECT_EQ(formatW(L"value %p", static_cast<void*>(nullptr)), L"value " + std::wstring(width, L'0'));
+  EXPECT_EQ(formatA("%p|%d", reinterpret_cast<void*>(0xA4), 7), std::string(width - 2, '0') + "A4|7");
+  EXPECT_EQ(formatW(L"%p", reinterpret_cast<void*>(~uintptr_t{0})), std::wstring(width, L'F'));
 }
 
 TEST(Format, LongArgumentsAreNeverCut) {
