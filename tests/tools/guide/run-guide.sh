@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the build steps of docs/getting-started.md as written, with the Windows
 # wendlegen of an installed layout under Wine, and checks that what the guide says
-# they print is what they print. The service steps need a Windows service manager
-# and a Java runtime; of them the usage line is checked.
+# they print is what they print. Of the service steps, those that need no Java
+# runtime run under Wine's service manager.
 # Usage: run-guide.sh SOURCE_DIR BUILD_DIR WINE_RUN WINEPREFIX WORK
 set -euo pipefail
 src=$1 build=$2 winerun=$3 prefix=$4 work=$5
@@ -68,6 +68,15 @@ while IFS= read -r line; do
 done < <(blocks sh)
 [ -f OrdersService-signed.exe ] || fail "no signed executable"
 
-# On the Windows side: the usage line as the guide shows it.
+# On the Windows side: the usage line, and the service commands that need no Java
+# runtime (install, status of the stopped service, uninstall), as the guide shows them.
 shows "$(wine OrdersService.exe '/?' | tr -d '\r')"
+trap 'wine OrdersService.exe /uninstall >/dev/null 2>&1 || true' EXIT
+shows "$(wine OrdersService.exe /install | tr -d '\r')"
+rc=0
+status=$(wine OrdersService.exe /status | tr -d '\r') || rc=$?
+[ "$rc" = 3 ] && [ "$status" = "Not running." ] || fail "/status of the stopped service: $status (exit code $rc)"
+grep -qF '("Not running.")' "$guide" || fail "the guide does not show the stopped status"
+shows "$(wine OrdersService.exe /uninstall | tr -d '\r')"
+trap - EXIT
 echo "the guide's build steps print what it says"
