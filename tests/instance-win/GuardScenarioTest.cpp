@@ -219,8 +219,12 @@ TEST_F(GuardScenario, DoubleByteDirectoryKeepsItsCharactersInTheName) {
   const std::wstring folder = L"\u8868";  // its second byte in 932 is 0x5C
   ASSERT_EQ(ansi(folder), "\x95\x5C");
   CreateDirectoryW(scenario_.path(folder).c_str(), nullptr);
-  std::wstring exe = build(guarded(false), folder + L"\\App.exe");
-  ASSERT_FALSE(exe.empty());
+  // Built under an ASCII name and moved: the payload writer takes its paths as UTF-8.
+  std::wstring built = scenario_.buildLauncher(guarded(false), L"App.exe");
+  ASSERT_FALSE(built.empty());
+  std::wstring exe = scenario_.path(folder + L"\\App.exe");
+  ASSERT_TRUE(MoveFileW(built.c_str(), exe.c_str()));
+  keys_.push_back(instanceKeyOf(exe));
   std::string name = "Local\\" + sanitised(instanceKeyOf(exe)) + "0";
   ASSERT_NE(name.find("\x95\x5C_app.exe0"), std::string::npos);
   RunResult r = runWithRecord(exe);
