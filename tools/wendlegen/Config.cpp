@@ -1,5 +1,7 @@
 #include "Config.h"
 
+#include "payload/EmbeddedNames.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -442,7 +444,28 @@ CheckInput Parser::checkInput() const {
 
 // The TOML document, or a located syntax error.
 bool parseToml(const std::string& text, const std::string& fileName, toml::parse_result& result, Diagnostic& error) {
+  TomlInputProblem problem;
+  if (!checkTomlInput(text, problem)) {
+    error.file = fileName;
+    error.line = problem.line;
+    error.column = problem.column;
+    error.text = problem.text;
+    return false;
+  }
+  takeTomlPrecondition();
   result = toml::parse(text, fileName);
+  std::string precondition = takeTomlPrecondition();
+  if (!precondition.empty()) {
+    error.file = fileName;
+    error.line = 1;
+    error.column = 1;
+    error.text = "the TOML reader cannot handle this text (" + precondition + ")";
+    if (!result) {
+      error.line = static_cast<int>(result.error().source().begin.line);
+      error.column = static_cast<int>(result.error().source().begin.column);
+    }
+    return false;
+  }
   if (!result) {
     const toml::parse_error& e = result.error();
     error.file = fileName;
@@ -483,32 +506,10 @@ std::string Diagnostic::format() const {
 std::string embeddedNameProblem(const std::string& input) {
   std::string name = input;
   std::replace(name.begin(), name.end(), '/', '\\');
-  if (name.empty()) return "the name is empty";
-  if (name[0] == '\\') return "an absolute path";
-  if (name.size() >= 2 && name[1] == ':') return "a drive letter";
   if (name.find(';') != std::string::npos) return "';' separates the names of embedded files";
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t sep = name.find('\\', start);
-    parts.push_back(name.substr(start, sep - start));
-    if (sep == std::string::npos) break;
-    start = sep + 1;
-  }
-  for (const std::string& part : parts) {
-    if (part == "..") return "a \"..\" component";
-    if (part == ".") return "a \".\" component";
-    if (part.empty()) return "an empty component";
-  }
-  if (parts.size() > 2) return "more than one directory level";
-  for (char c : name) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 32 || std::strchr("<>:\"|?*", c)) return std::string("the character '") + c + "' is not allowed in file names";
-  }
-  for (const std::string& part : parts) {
-    if (part.back() == '.' || part.back() == ' ') return "a component ending in '.' or a blank";
-  }
-  return "";
+  // The launcher's own rule; settings text holds one character per byte.
+  const char* problem = wendle::embeddedNameProblem(name);
+  return problem ? problem : "";
 }
 
 bool parseConfiguration(const std::string& text, const std::string& fileName, const std::string& baseDir,

@@ -1,0 +1,77 @@
+// The generator against hostile input: the launcher's name rule (one table
+// for both), `inspect --extract` on crafted names, and TOML texts that reach
+// faults of the TOML library.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Config.h"
+#include "GenTestSupport.h"
+#include "Inspect.h"
+#include "TomlGuard.h"
+#include "support/EmbeddedNameCases.h"
+
+namespace wendle::gen::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GenNameRule, IsTheLaunchersRule) {
+  for (const auto& c : wendle::test::kEmbeddedNameCases)
+    EXPECT_EQ(embeddedNameProblem(c.name).empty(), c.accepted) << c.name;
+}
+
+class ExtractCrafted : public GenTest {};
+
+TEST_F(ExtractCrafted, NamesThatLeaveTheTargetAreRefused) {
+  const fs::path exe = dir_ / "crafted.exe";
+  writeFile(exe, std::string(64, 'x'));
+  for (const char* name : {"..\\..\\evil.txt", "..\\evil.txt", "\\evil.txt", "C:\\evil.txt", "lib\\aux.dll",
+                           "a\\b\\evil.txt", "/tmp/evil.txt"}) {
+    InspectedPayload p;
+    p.files.push_back(InspectedFile{"ok.txt", 4, 0});
+    p.files.push_back(InspectedFile{name, 4, 8});
+    const fs::path out = dir_ / "x" / "y";
+    std::string error;
+    EXPECT_FALSE(extractPayload(exe.string(), p, out.string(), error)) << name;
+    EXPECT_NE(error.find("refusing"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir_ / "evil.txt")) << name;
+    EXPECT_FALSE(fs::exists(dir_ / "x" / "evil.txt")) << name;
+    EXPECT_FALSE(fs::exists(out / "evil.txt")) << name;
+    fs::remove_all(dir_ / "x");
+  }
+}
+
+TEST(GenToml, InputsThatReachLibraryFaultsAreLocatedErrors) {
+  struct Case {
+    const char* text;
+    int line, column;
+  } cases[] = {
+      {"[,", 1, 2},           {"[ ,]", 1, 3},          {"[[,", 1, 3},        {"\n\n[\t;]", 3, 3},
+      {"a\xC2\xA7", 1, 2},    {"a=1\xC2\xA7", 1, 4},   {"[a]\xC2\xA7", 1, 4}, {"a=[\xC2\xA7]", 1, 4},
+      {"a.\xC2\xA7=1", 1, 3}, {"\"a\"\xC2\xA7", 1, 4},
+  };
+  for (const auto& c : cases) {
+    payload::Payload out;
+    Diagnostic error;
+    EXPECT_FALSE(parseConfiguration(c.text, "w.toml", "/nonexistent", out, error)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text << ": " << error.format();
+    EXPECT_EQ(error.column, c.column) << c.text << ": " << error.format();
+    EXPECT_FALSE(error.text.empty());
+  }
+}
+
+TEST(GenToml, ValidTextPassesTheGuard) {
+  const char* texts[] = {
+      "a = \"\xC2\xA7\"\n",          "# \xC2\xA7 comment\n",          "a = '''\n\xC2\xA7\n'''\n",
+      "a = \"\"\"x\"\" \xC2\xA7\"\"\"\n", "a = [\n[ [1] ],\n]\n",           "[a.\"\xC2\xA7\"]\n",
+      "[[b]]\n[ \"x\" ]\n[ 'y'.z ]\n",  "a = { b = [ 1 ], c = 'x' }\n[t]\n", "a = \"\\\"\" # \xC2\xA7\n[t]\n",
+  };
+  for (const char* t : texts) {
+    TomlInputProblem problem;
+    EXPECT_TRUE(checkTomlInput(t, problem)) << t << ": " << problem.text;
+  }
+}
+
+}  // namespace
+}  // namespace wendle::gen::test
