@@ -42,6 +42,20 @@ TEST_F(ExtractCrafted, NamesThatLeaveTheTargetAreRefused) {
   }
 }
 
+class RemainderOnly : public GenTest {};
+
+// Without an embedded file the launcher extracts nothing and passes position 0.
+TEST_F(RemainderOnly, NeedsAnEmbeddedFile) {
+  writeFile(dir_ / "rest.bin", "REST");
+  Diagnostic error;
+  EXPECT_FALSE(build("[files]\nremainder = \"rest.bin\"\n", error));
+  EXPECT_EQ(error.setting, "files.remainder");
+  EXPECT_EQ(error.line, 2);
+  writeFile(dir_ / "app.jar", "PK");
+  EXPECT_TRUE(build("[files]\nremainder = \"rest.bin\"\n[[files.embed]]\nsource = \"app.jar\"\n", error))
+      << error.format();
+}
+
 TEST(GenToml, InputsThatReachLibraryFaultsAreLocatedErrors) {
   struct Case {
     const char* text;

@@ -61,6 +61,7 @@ class Parser {
   bool keyNumber(const toml::key& key, const std::string& setting, int32_t& number);
   bool sourceFile(const toml::node& node, const std::string& setting, std::string& path);
   bool embedRuntime();
+  toml::source_region remainderWhere_;
 
   std::string fileName_;
   std::string baseDir_;
@@ -176,6 +177,7 @@ bool Parser::files(const toml::table& table) {
     std::string name(key.str());
     if (name == "remainder") {
       if (!sourceFile(value, "files.remainder", out_.remainderPath)) return false;
+      remainderWhere_ = value.source();
     } else if (name == "embed_runtime") {
       if (!value.is_boolean()) {
         return fail(value.source(), "files.embed_runtime", std::string("expected a boolean, found ") + typeName(value));
@@ -385,6 +387,12 @@ bool Parser::run(const toml::table& root) {
     if (!messages_.count(m.key)) messages_[m.key] = payload::utf16FromUtf8(m.defaultText);
   }
   if (options_ && !embedRuntime()) return false;
+  // The launcher passes the remainder's position only after it has extracted
+  // files: without any, the Java side would get position 0 (the PE header).
+  if (!out_.remainderPath.empty() && out_.files.empty()) {
+    return fail(remainderWhere_, "files.remainder",
+                "a remainder needs at least one embedded file: without one the launcher passes no position for it");
+  }
   // Key order, whatever the order in the file: equal configurations give equal bytes.
   out_.settings.assign(settings_.begin(), settings_.end());
   out_.messages.assign(messages_.begin(), messages_.end());
