@@ -64,6 +64,8 @@ TEST(GenToml, InputsThatReachLibraryFaultsAreLocatedErrors) {
       {"[,", 1, 2},           {"[ ,]", 1, 3},          {"[[,", 1, 3},        {"\n\n[\t;]", 3, 3},
       {"a\xC2\xA7", 1, 2},    {"a=1\xC2\xA7", 1, 4},   {"[a]\xC2\xA7", 1, 4}, {"a=[\xC2\xA7]", 1, 4},
       {"a.\xC2\xA7=1", 1, 3}, {"\"a\"\xC2\xA7", 1, 4},
+      {"a = \"\"\"\\\n\xEF\xBB\x89\"\"\"", 2, 1},  // whitespace test after a line-ending backslash
+      {"a = \"\"\"x \\  \n \n  \xC2\xA7\"\"\"", 3, 3},
   };
   for (const auto& c : cases) {
     payload::Payload out;
@@ -80,6 +82,7 @@ TEST(GenToml, ValidTextPassesTheGuard) {
       "a = \"\xC2\xA7\"\n",          "# \xC2\xA7 comment\n",          "a = '''\n\xC2\xA7\n'''\n",
       "a = \"\"\"x\"\" \xC2\xA7\"\"\"\n", "a = [\n[ [1] ],\n]\n",           "[a.\"\xC2\xA7\"]\n",
       "[[b]]\n[ \"x\" ]\n[ 'y'.z ]\n",  "a = { b = [ 1 ], c = 'x' }\n[t]\n", "a = \"\\\"\" # \xC2\xA7\n[t]\n",
+      "\xEF\xBB\xBF" "a = 1\n",  "a = \"\"\"\\\n  x \xC2\xA7\"\"\"\n", "a = \"\"\"\\\n\xC2\xA0\"\"\"\n",
   };
   for (const char* t : texts) {
     TomlInputProblem problem;
