@@ -66,6 +66,8 @@ TEST(GenToml, InputsThatReachLibraryFaultsAreLocatedErrors) {
       {"a.\xC2\xA7=1", 1, 3}, {"\"a\"\xC2\xA7", 1, 4},
       {"a = \"\"\"\\\n\xEF\xBB\x89\"\"\"", 2, 1},  // whitespace test after a line-ending backslash
       {"a = \"\"\"x \\  \n \n  \xC2\xA7\"\"\"", 3, 3},
+      {"\"\"\"\"\\\xEF\xBB\xB7", 1, 6},  // the escaped character itself
+      {"a = \"\"\"\\ \xE3\x80\x81\"\"\"", 1, 10},
   };
   for (const auto& c : cases) {
     payload::Payload out;

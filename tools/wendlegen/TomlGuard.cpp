@@ -117,9 +117,21 @@ class Scanner {
       if (c == '\\' && quote == '"') {
         advance();
         if (multi) {
+          // The library tests the escaped character for whitespace, and after
+          // blanks the first character that follows them.
+          if (i_ < t_.size() && breaksWhitespaceTest(codePoint()))
+            return fail("the TOML reader cannot take this character after a backslash");
           size_t j = i_;
           while (j < t_.size() && (t_[j] == ' ' || t_[j] == '\t' || t_[j] == '\r')) ++j;
-          skippingBlanks = j < t_.size() && t_[j] == '\n';
+          if (j > i_ && j < t_.size()) {
+            while (i_ < j) advance();
+            if (breaksWhitespaceTest(codePoint()))
+              return fail("the TOML reader cannot take this character after a backslash");
+            skippingBlanks = t_[j] == '\n';
+            if (!skippingBlanks) continue;  // the library reports the misplaced backslash
+          } else {
+            skippingBlanks = j < t_.size() && t_[j] == '\n';
+          }
         }
         if (i_ < t_.size() && !skippingBlanks) advance();
         continue;
