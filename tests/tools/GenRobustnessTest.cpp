@@ -56,18 +56,17 @@ TEST_F(RemainderOnly, NeedsAnEmbeddedFile) {
       << error.format();
 }
 
+// Invalid text that reached a fault of the TOML library (an assertion, or
+// undefined behaviour in its whitespace test) is a located parse error.
 TEST(GenToml, InputsThatReachLibraryFaultsAreLocatedErrors) {
   struct Case {
     const char* text;
     int line, column;
   } cases[] = {
-      {"[,", 1, 2},           {"[ ,]", 1, 3},          {"[[,", 1, 3},        {"\n\n[\t;]", 3, 3},
+      {"[,", 1, 2},           {"[ ,]", 1, 3},          {"[[,", 1, 3},         {"\n\n[\t;]", 3, 3},
       {"a\xC2\xA7", 1, 2},    {"a=1\xC2\xA7", 1, 4},   {"[a]\xC2\xA7", 1, 4}, {"a=[\xC2\xA7]", 1, 4},
-      {"a.\xC2\xA7=1", 1, 3}, {"\"a\"\xC2\xA7", 1, 4},
-      {"a = \"\"\"\\\n\xEF\xBB\x89\"\"\"", 2, 1},  // whitespace test after a line-ending backslash
-      {"a = \"\"\"x \\  \n \n  \xC2\xA7\"\"\"", 3, 3},
-      {"\"\"\"\"\\\xEF\xBB\xB7", 1, 6},  // the escaped character itself
-      {"a = \"\"\"\\ \xE3\x80\x81\"\"\"", 1, 10},
+      {"a.\xC2\xA7=1", 1, 3}, {"\"a\"\xC2\xA7", 1, 4}, {"\"\"\"\"\\\xEF\xBB\xB7", 1, 6},
+      {"0=00((((((((8(10\"U=1)000(\xCF\xBB(((%[\x9C" "01", 1, 31},
   };
   for (const auto& c : cases) {
     payload::Payload out;
@@ -76,15 +75,42 @@ TEST(GenToml, InputsThatReachLibraryFaultsAreLocatedErrors) {
     EXPECT_EQ(error.line, c.line) << c.text << ": " << error.format();
     EXPECT_EQ(error.column, c.column) << c.text << ": " << error.format();
     EXPECT_FALSE(error.text.empty());
+    EXPECT_EQ(error.setting, "") << "a TOML error, not a setting's: " << error.format();
   }
 }
 
-TEST(GenToml, ValidTextPassesTheGuard) {
+// Valid text with those characters in strings parses, and the strings keep them.
+TEST(GenToml, CharactersTheLibraryCannotTestKeepTheirPlaceInStrings) {
+  struct Case {
+    const char* text;
+    std::u16string description;
+  } cases[] = {
+      {"[service]\ndescription = \"\xD0\xA1\xD0\xBB\xD1\x83\xD0\xB6\xD0\xB1\xD0\xB0 \xC2\xA7\"\n",
+       u"\u0421\u043B\u0443\u0436\u0431\u0430 \u00A7"},
+      {"[service]\ndescription = \"\"\"a\\\n   \xD0\x96 \xE3\x80\x81\"\"\"\n", u"a\u0416 \u3001"},
+      {"[service] # \xC2\xA7\ndescription = '\xEF\xBB\x89'\n", u"\uFEC9"},
+  };
+  for (const auto& c : cases) {
+    payload::Payload out;
+    Diagnostic error;
+    ASSERT_TRUE(parseConfiguration(c.text, "w.toml", "/nonexistent", out, error)) << c.text << ": " << error.format();
+    bool found = false;
+    for (const auto& entry : out.messages)
+      if (entry.second == c.description) found = true;
+    EXPECT_TRUE(found) << c.text;
+  }
+}
+
+TEST(GenToml, ValidTextPassesTheHeaderCheck) {
   const char* texts[] = {
-      "a = \"\xC2\xA7\"\n",          "# \xC2\xA7 comment\n",          "a = '''\n\xC2\xA7\n'''\n",
-      "a = \"\"\"x\"\" \xC2\xA7\"\"\"\n", "a = [\n[ [1] ],\n]\n",           "[a.\"\xC2\xA7\"]\n",
-      "[[b]]\n[ \"x\" ]\n[ 'y'.z ]\n",  "a = { b = [ 1 ], c = 'x' }\n[t]\n", "a = \"\\\"\" # \xC2\xA7\n[t]\n",
-      "\xEF\xBB\xBF" "a = 1\n",  "a = \"\"\"\\\n  x \xC2\xA7\"\"\"\n", "a = \"\"\"\\\n\xC2\xA0\"\"\"\n",
+      "a = \"[,\"\n",
+      "# [,\n",
+      "a = '''\n[,\n'''\n",
+      "a = [\n[ [1] ],\n]\n",
+      "[a.\"\xC2\xA7\"]\n",
+      "[[b]]\n[ \"x\" ]\n[ 'y'.z ]\n",
+      "a = { b = [ 1 ], c = 'x' }\n[t]\n",
+      "\xEF\xBB\xBF" "[a]\n",
   };
   for (const char* t : texts) {
     TomlInputProblem problem;

@@ -451,6 +451,17 @@ CheckInput Parser::checkInput() const {
 }
 
 // The TOML document, or a located syntax error.
+// Puts back the characters that were handed to the TOML library as stand-ins.
+void restoreStrings(toml::node& node) {
+  if (toml::table* t = node.as_table()) {
+    for (auto&& [key, value] : *t) restoreStrings(value);
+  } else if (toml::array* a = node.as_array()) {
+    for (toml::node& value : *a) restoreStrings(value);
+  } else if (toml::value<std::string>* s = node.as_string()) {
+    *s = restoreTomlText(s->get());
+  }
+}
+
 bool parseToml(const std::string& text, const std::string& fileName, toml::parse_result& result, Diagnostic& error) {
   TomlInputProblem problem;
   if (!checkTomlInput(text, problem)) {
@@ -461,7 +472,10 @@ bool parseToml(const std::string& text, const std::string& fileName, toml::parse
     return false;
   }
   takeTomlPrecondition();
-  result = toml::parse(text, fileName);
+  std::string sanitized;
+  const bool standIns = sanitizeTomlText(text, sanitized);
+  result = toml::parse(standIns ? std::string_view(sanitized) : std::string_view(text), fileName);
+  if (standIns && result) restoreStrings(result.table());
   std::string precondition = takeTomlPrecondition();
   if (!precondition.empty()) {
     error.file = fileName;
@@ -479,7 +493,7 @@ bool parseToml(const std::string& text, const std::string& fileName, toml::parse
     error.file = fileName;
     error.line = static_cast<int>(e.source().begin.line);
     error.column = static_cast<int>(e.source().begin.column);
-    error.text = std::string(e.description());
+    error.text = restoreTomlText(std::string(e.description()));
     return false;
   }
   return true;

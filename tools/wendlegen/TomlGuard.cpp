@@ -39,13 +39,11 @@ class Scanner {
       if (c == '#') {
         skipComment();
       } else if (c == '"' || c == '\'') {
-        if (!skipString(c)) return problem_.text.empty();  // unterminated: the library reports it
+        if (!skipString(c)) return true;  // unterminated: the library reports it
       } else if (c == '\n') {
         if (depth_ == 0) valueLine_ = false;
         lineHasText_ = false;
         advance();
-      } else if (static_cast<unsigned char>(c) >= 0x80) {
-        return fail("a character outside ASCII is only allowed in strings and comments");
       } else {
         if (c == '=' && depth_ == 0) valueLine_ = true;
         if (c == '[' || c == '{') {
@@ -88,52 +86,17 @@ class Scanner {
 
   bool startsWith(const char* s) const { return t_.compare(i_, 3, s) == 0; }
 
-  // The code point that starts at i_ (malformed UTF-8 gives its first byte).
-  uint32_t codePoint() const {
-    unsigned char b = static_cast<unsigned char>(t_[i_]);
-    size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (i_ + extra >= t_.size() && extra > 0) return b;
-    uint32_t c = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : extra == 1 ? b & 0x1Fu : b;
-    for (size_t k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(t_[i_ + k]) & 0x3Fu);
-    return c;
-  }
-
   // Skips a basic or literal string, single- or multi-line. False at the end
-  // of the text (unterminated) or, with problem_ set, at a character the
-  // library cannot take.
+  // of the text (unterminated).
   bool skipString(char quote) {
     const char* triple = quote == '"' ? "\"\"\"" : "'''";
     const bool multi = startsWith(triple);
     for (int k = 0; k < (multi ? 3 : 1); ++k) advance();
-    bool skippingBlanks = false;  // after a line-ending backslash of a multi-line basic string
     while (i_ < t_.size()) {
       char c = t_[i_];
-      if (skippingBlanks && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-        skippingBlanks = false;
-        // The library tests this character for whitespace.
-        if (breaksWhitespaceTest(codePoint()))
-          return fail("the TOML reader cannot take this character after a line-ending backslash");
-      }
       if (c == '\\' && quote == '"') {
         advance();
-        if (multi) {
-          // The library tests the escaped character for whitespace, and after
-          // blanks the first character that follows them.
-          if (i_ < t_.size() && breaksWhitespaceTest(codePoint()))
-            return fail("the TOML reader cannot take this character after a backslash");
-          size_t j = i_;
-          while (j < t_.size() && (t_[j] == ' ' || t_[j] == '\t' || t_[j] == '\r')) ++j;
-          if (j > i_ && j < t_.size()) {
-            while (i_ < j) advance();
-            if (breaksWhitespaceTest(codePoint()))
-              return fail("the TOML reader cannot take this character after a backslash");
-            skippingBlanks = t_[j] == '\n';
-            if (!skippingBlanks) continue;  // the library reports the misplaced backslash
-          } else {
-            skippingBlanks = j < t_.size() && t_[j] == '\n';
-          }
-        }
-        if (i_ < t_.size() && !skippingBlanks) advance();
+        if (i_ < t_.size()) advance();
         continue;
       }
       if (c == '\n' && !multi) return true;  // the library reports the broken string
@@ -168,7 +131,77 @@ class Scanner {
   bool lineHasText_ = false;
 };
 
+// UTF-8 decoding and encoding for the sanitiser; malformed bytes are kept as they are.
+size_t decode(const std::string& t, size_t i, uint32_t& c) {
+  unsigned char b = static_cast<unsigned char>(t[i]);
+  size_t extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC0 && b < 0xE0 ? 1 : 0;
+  c = b;
+  if (extra == 0 || i + extra >= t.size()) return 1;
+  uint32_t v = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : b & 0x1Fu;
+  for (size_t k = 1; k <= extra; ++k) {
+    unsigned char n = static_cast<unsigned char>(t[i + k]);
+    if ((n & 0xC0) != 0x80) return 1;
+    v = (v << 6) | (n & 0x3Fu);
+  }
+  c = v;
+  return extra + 1;
+}
+
+void encode(uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Stand-ins in supplementary private use plane 15, which the library's
+// whitespace test passes by.
+constexpr uint32_t kStandInBase = 0xF0000;
+
 }  // namespace
+
+bool sanitizeTomlText(const std::string& text, std::string& out) {
+  out.clear();
+  bool changed = false;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = 0;
+    size_t n = decode(text, i, c);
+    if (n > 1 && c >= kStandInBase && c < kStandInBase + 0x10000) return false;  // stand-ins taken
+    if (n > 1 && breaksWhitespaceTest(c)) {
+      encode(kStandInBase + c, out);
+      changed = true;
+    } else {
+      out.append(text, i, n);
+    }
+    i += n;
+  }
+  return changed;
+}
+
+std::string restoreTomlText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = 0;
+    size_t n = decode(text, i, c);
+    if (n == 4 && c >= kStandInBase && c < kStandInBase + 0x10000 && breaksWhitespaceTest(c - kStandInBase))
+      encode(c - kStandInBase, out);
+    else
+      out.append(text, i, n);
+    i += n;
+  }
+  return out;
+}
 
 bool checkTomlInput(const std::string& text, TomlInputProblem& problem) { return Scanner(text, problem).run(); }
 

@@ -1,10 +1,12 @@
-// Guards around Debian's toml++ 3.3.0, which has faults that some invalid
-// inputs reach: an internal assertion (aborts a debug build, undefined
-// behaviour with NDEBUG) for a table header that does not start with a key
-// ("[,"), and an unreachable point (undefined behaviour) for characters
-// U+00A1 to U+0499 outside strings and comments ("a§"). Every input those
-// paths need is invalid TOML, so it is refused here, with its position,
-// before the library sees it.
+// Guards around Debian's toml++ 3.3.0, which has two faults that inputs
+// reach: an internal assertion (aborts a debug build, undefined behaviour with
+// NDEBUG) for a table header that does not start with a key ("[,"), refused
+// here with its position before the library sees it; and an unreachable point
+// (undefined behaviour) in its test for non-ASCII whitespace, which some
+// characters reach (U+00A1 to U+0499 and a few other blocks: "a§", or after a
+// backslash in a multi-line string). Those characters are handed to the
+// library as stand-ins of the same kind (not whitespace, one code point each,
+// so positions stay), and put back in every parsed string afterwards.
 #pragma once
 
 #include <string>
@@ -20,6 +22,13 @@ struct TomlInputProblem {
 // False, with the problem, when the text holds a construct that is invalid
 // TOML and would reach a fault of the library.
 bool checkTomlInput(const std::string& text, TomlInputProblem& problem);
+
+// The text with every character that reaches the library's fault replaced
+// by its stand-in; false when nothing needed replacing (or the text holds
+// stand-in characters of its own, and is then parsed as it is).
+bool sanitizeTomlText(const std::string& text, std::string& out);
+// Puts the characters back (in parsed strings and error texts).
+std::string restoreTomlText(const std::string& text);
 
 // The library's assertion macro (Toml.h) reports here instead of aborting; the
 // parse that raised it is then reported as failed. Returns and clears the
