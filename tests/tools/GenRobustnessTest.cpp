@@ -89,6 +89,8 @@ TEST(GenToml, CharactersTheLibraryCannotTestKeepTheirPlaceInStrings) {
        u"\u0421\u043B\u0443\u0436\u0431\u0430 \u00A7"},
       {"[service]\ndescription = \"\"\"a\\\n   \xD0\x96 \xE3\x80\x81\"\"\"\n", u"a\u0416 \u3001"},
       {"[service] # \xC2\xA7\ndescription = '\xEF\xBB\x89'\n", u"\uFEC9"},
+      // A text that uses the first plane of stand-ins itself keeps it.
+      {"[service]\ndescription = \"\xF3\xB0\x82\xA7\xC2\xA7\"\n", u"\xDB80\xDCA7\u00A7"},
   };
   for (const auto& c : cases) {
     payload::Payload out;

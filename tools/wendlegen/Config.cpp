@@ -452,13 +452,13 @@ CheckInput Parser::checkInput() const {
 
 // The TOML document, or a located syntax error.
 // Puts back the characters that were handed to the TOML library as stand-ins.
-void restoreStrings(toml::node& node) {
+void restoreStrings(toml::node& node, uint32_t standInBase) {
   if (toml::table* t = node.as_table()) {
-    for (auto&& [key, value] : *t) restoreStrings(value);
+    for (auto&& [key, value] : *t) restoreStrings(value, standInBase);
   } else if (toml::array* a = node.as_array()) {
-    for (toml::node& value : *a) restoreStrings(value);
+    for (toml::node& value : *a) restoreStrings(value, standInBase);
   } else if (toml::value<std::string>* s = node.as_string()) {
-    *s = restoreTomlText(s->get());
+    *s = restoreTomlText(s->get(), standInBase);
   }
 }
 
@@ -473,9 +473,17 @@ bool parseToml(const std::string& text, const std::string& fileName, toml::parse
   }
   takeTomlPrecondition();
   std::string sanitized;
-  const bool standIns = sanitizeTomlText(text, sanitized);
+  uint32_t standInBase = 0;
+  const int standIns = sanitizeTomlText(text, sanitized, standInBase);
+  if (standIns < 0) {
+    error.file = fileName;
+    error.line = 1;
+    error.column = 1;
+    error.text = "the text uses both supplementary private use planes; the TOML reader needs one of them";
+    return false;
+  }
   result = toml::parse(standIns ? std::string_view(sanitized) : std::string_view(text), fileName);
-  if (standIns && result) restoreStrings(result.table());
+  if (standIns && result) restoreStrings(result.table(), standInBase);
   std::string precondition = takeTomlPrecondition();
   if (!precondition.empty()) {
     error.file = fileName;
@@ -493,7 +501,7 @@ bool parseToml(const std::string& text, const std::string& fileName, toml::parse
     error.file = fileName;
     error.line = static_cast<int>(e.source().begin.line);
     error.column = static_cast<int>(e.source().begin.column);
-    error.text = restoreTomlText(std::string(e.description()));
+    error.text = standIns ? restoreTomlText(std::string(e.description()), standInBase) : std::string(e.description());
     return false;
   }
   return true;

@@ -165,37 +165,48 @@ void encode(uint32_t c, std::string& out) {
   }
 }
 
-// Stand-ins in supplementary private use plane 15, which the library's
-// whitespace test passes by.
-constexpr uint32_t kStandInBase = 0xF0000;
+// Stand-ins in a supplementary private use plane (15, or 16 when the text
+// uses plane 15 itself), which the library's whitespace test passes by.
+constexpr uint32_t kPlane15 = 0xF0000, kPlane16 = 0x100000;
+
+bool usesPlane(const std::string& text, uint32_t plane) {
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = 0;
+    size_t n = decode(text, i, c);
+    if (n == 4 && c >= plane && c < plane + 0x10000) return true;
+    i += n;
+  }
+  return false;
+}
 
 }  // namespace
 
-bool sanitizeTomlText(const std::string& text, std::string& out) {
+int sanitizeTomlText(const std::string& text, std::string& out, uint32_t& standInBase) {
   out.clear();
+  standInBase = !usesPlane(text, kPlane15) ? kPlane15 : !usesPlane(text, kPlane16) ? kPlane16 : 0;
   bool changed = false;
   for (size_t i = 0; i < text.size();) {
     uint32_t c = 0;
     size_t n = decode(text, i, c);
-    if (n > 1 && c >= kStandInBase && c < kStandInBase + 0x10000) return false;  // stand-ins taken
     if (n > 1 && breaksWhitespaceTest(c)) {
-      encode(kStandInBase + c, out);
+      if (standInBase == 0) return -1;
+      encode(standInBase + c, out);
       changed = true;
     } else {
       out.append(text, i, n);
     }
     i += n;
   }
-  return changed;
+  return changed ? 1 : 0;
 }
 
-std::string restoreTomlText(const std::string& text) {
+std::string restoreTomlText(const std::string& text, uint32_t standInBase) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     uint32_t c = 0;
     size_t n = decode(text, i, c);
-    if (n == 4 && c >= kStandInBase && c < kStandInBase + 0x10000 && breaksWhitespaceTest(c - kStandInBase))
-      encode(c - kStandInBase, out);
+    if (n == 4 && c >= standInBase && c < standInBase + 0x10000 && breaksWhitespaceTest(c - standInBase))
+      encode(c - standInBase, out);
     else
       out.append(text, i, n);
     i += n;

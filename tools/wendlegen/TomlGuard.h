@@ -9,6 +9,7 @@
 // so positions stay), and put back in every parsed string afterwards.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace wendle::gen {
@@ -23,12 +24,13 @@ struct TomlInputProblem {
 // TOML and would reach a fault of the library.
 bool checkTomlInput(const std::string& text, TomlInputProblem& problem);
 
-// The text with every character that reaches the library's fault replaced
-// by its stand-in; false when nothing needed replacing (or the text holds
-// stand-in characters of its own, and is then parsed as it is).
-bool sanitizeTomlText(const std::string& text, std::string& out);
+// The text with every character that reaches the library's fault replaced by
+// its stand-in in a private use plane that the text does not use itself
+// (standInBase). Returns 1 when something was replaced, 0 when nothing
+// needed it, -1 when such characters meet a text that uses both planes.
+int sanitizeTomlText(const std::string& text, std::string& out, uint32_t& standInBase);
 // Puts the characters back (in parsed strings and error texts).
-std::string restoreTomlText(const std::string& text);
+std::string restoreTomlText(const std::string& text, uint32_t standInBase);
 
 // The library's assertion macro (Toml.h) reports here instead of aborting; the
 // parse that raised it is then reported as failed. Returns and clears the
