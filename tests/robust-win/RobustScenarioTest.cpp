@@ -128,5 +128,41 @@ TEST(RedirectedOutput, LinesEndInCrLf) {
   }
 }
 
+// The log's fallbacks, made to fail with name collisions (a root process is
+// not stopped by permissions under Wine): all 1000 numbered names taken by
+// directories, then c:\sdx_nlog free, or taken by a directory too.
+TEST(LogFallback, NumberedNamesTakenThenTheFixedName) {
+  if (GetACP() != 1252) {
+    GTEST_SKIP() << "c:\\sdx_nlog is shared: one registration uses it";
+  }
+  const std::wstring fixed = L"C:\\sdx_nlog";
+  DeleteFileW(fixed.c_str());
+  RemoveDirectoryW(fixed.c_str());
+  for (bool fixedFree : {true, false}) {
+    Scenario s;
+    for (int n = 1; n <= 1000; ++n)
+      ASSERT_TRUE(CreateDirectoryW((s.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log").c_str(), nullptr));
+    if (!fixedFree) {
+      ASSERT_TRUE(CreateDirectoryW(fixed.c_str(), nullptr));
+    }
+    RunResult r = s.run(s.buildLauncher(basePayload()), L"/run");
+    EXPECT_EQ(r.exitCode, 1u);
+    // Either way the error text names the fixed log.
+    std::string err = r.err;
+    for (char& ch : err) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    EXPECT_NE(err.find("log: c:\\sdx_nlog\r\n"), std::string::npos) << r.err;
+    if (fixedFree) {
+      std::string log = readFileBytes(fixed);
+      EXPECT_EQ(log.rfind("\xEF\xBB\xBFStarted executable ", 0), 0u) << log.substr(0, 200);
+      EXPECT_NE(log.find("showing error: "), std::string::npos);
+      EXPECT_TRUE(DeleteFileW(fixed.c_str()));
+    } else {
+      EXPECT_TRUE(RemoveDirectoryW(fixed.c_str()));
+    }
+    for (int n = 1; n <= 1000; ++n)
+      RemoveDirectoryW((s.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log").c_str());
+  }
+}
+
 }  // namespace
 }  // namespace wendle::test

@@ -68,7 +68,9 @@ void removeLogs(const Scenario& s) {
 bool crashed(uint32_t exitCode) { return exitCode >= 0xC0000000u; }
 
 TEST(Truncation, EveryCutEndsAsItsPositionDictates) {
-  if (GetACP() != 1252) GTEST_SKIP() << "byte positions do not depend on the code page: one run is enough";
+  if (GetACP() != 1252) {
+    GTEST_SKIP() << "byte positions do not depend on the code page: one run is enough";
+  }
   Scenario s;
   payload::Payload p = examplePayload();
   std::wstring full = s.buildLauncher(p, L"full.exe");
