@@ -45,7 +45,8 @@ TEST(ServiceEndurance, HundredCycles) {
   for (int i = 0; i < kCycles; ++i) {
     ULONGLONG begin = GetTickCount64();
     RunResult r = svc.command(L"/install");
-    ASSERT_EQ(r.out, "Installed service '" + svc.name() + "'.\n") << "cycle " << i;
+    ASSERT_EQ(r.out, "Installed service '" + svc.name() + "'.\n")
+        << "cycle " << i << ", exit code " << r.exitCode << ", timed out " << r.timedOut << ", error output " << r.err;
     r = svc.command(L"/start");
     ASSERT_EQ(r.exitCode, 0u) << "cycle " << i << ": " << r.out;
     ASSERT_TRUE(svc.waitForState(SERVICE_RUNNING)) << "cycle " << i;

@@ -218,5 +218,38 @@ TEST(ServiceHost, PriorityFromTheRegistry) {
   RegDeleteValueA(key.get(), svc.name().c_str());
 }
 
+// Under code page 932 a character's second byte can be a backslash (0x5C):
+// a service name and a folder made of such characters reach the manager, the
+// host and the application whole. Run with LC_ALL=ja_JP.UTF-8 in a fresh Wine
+// session (see CMakeLists.txt); skipped under other code pages.
+TEST(ServiceHost, CodePage932NameAndFolder) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, have " << GetACP();
+  const wchar_t* wideSuffix = L"\u8868\u30B5\u30FC\u30D3\u30B9";  // 表サービス: 表 ends in 0x5C
+  char narrowSuffix[64] = {};
+  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wideSuffix, -1, narrowSuffix, sizeof narrowSuffix, nullptr, nullptr), 0);
+  ServiceScenario svc(narrowSuffix);
+  std::wstring exe = svc.buildWithRuntime(svc.payload(), {"jvm=main-stdin"}, L"\u8868 dir\\app.exe");
+  ASSERT_FALSE(exe.empty());
+  RunResult r = svc.command(L"/install", exe);
+  ASSERT_EQ(r.exitCode, 0u) << r.out;
+
+  std::wstring wideName;
+  for (char c : svc.name().substr(0, svc.name().size() - std::string(narrowSuffix).size())) wideName += wchar_t(c);
+  wideName += wideSuffix;
+  UniqueScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(OpenServiceW(manager.get(), wideName.c_str(), SERVICE_QUERY_CONFIG));
+  ASSERT_TRUE(service) << "the manager knows the service by its wide name";
+  std::vector<unsigned char> buf(8192);
+  DWORD needed = 0;
+  ASSERT_TRUE(QueryServiceConfigW(service.get(), reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data()),
+                                  static_cast<DWORD>(buf.size()), &needed));
+  EXPECT_EQ(std::wstring(reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data())->lpBinaryPathName), L"\"" + exe + L"\"");
+
+  ASSERT_EQ(svc.start({"x"}), 0u);
+  ASSERT_TRUE(svc.waitForRecord(arg(1, "x"))) << recordText(svc) << toUtf8(svc.hostLog()) << toUtf8(svc.childLog());
+  EXPECT_TRUE(svc.recordHas(arg(0, toUtf8(wideName)))) << recordText(svc);
+  EXPECT_EQ(svc.command(L"/stop", exe).out, "Stopping service '" + svc.name() + "'.\nService stopped\n");
+}
+
 }  // namespace
 }  // namespace wendle::test
