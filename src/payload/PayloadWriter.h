@@ -58,6 +58,11 @@ bool payloadOffset(const std::string& image, uint64_t& offset);
 // Returns true when there was an entry to clear.
 bool clearCertificateEntry(std::string& image);
 
+// The certificate table named by the security directory of a PE image's headers
+// (headers: the file's first bytes, at least up to the optional header's data
+// directories). Returns false when there is none.
+bool certificateTable(const std::string& headers, uint64_t& offset, uint64_t& size);
+
 // Copies the launcher stub (cut or zero-padded at the end of its last section's
 // raw data, its certificate entry cleared), appends the payload, and writes it all to outPath through a
 // temporary name that is renamed at the end; on failure nothing is left at outPath.

@@ -44,6 +44,28 @@ const std::vector<CheckCase>& checkCases() {
       {"MainClassAsWindowsPath", kSvc + "[application]\nmain_class = 'com\\example\\Main.class'\n",
        {"wendle.toml:4:14: error: application.main_class: \"com\\example\\Main.class\" is a file path, not a class "
         "name; write the class name with dots: \"com.example.Main\""}},
+      // Java version bounds, read and applied as the launcher reads and applies them.
+      {"MinimumAboveMaximum", kApp + kSvc + "[java]\nmin_version = \"17\"\nmax_version = \"11\"\n",
+       {"wendle.toml:7:15: error: java.max_version: no Java version satisfies both bounds: the minimum \"17\" is "
+        "above the maximum \"11\"; raise max_version or lower min_version"}},
+      {"MinimumAboveMaximumInALaterComponent", kApp + kSvc + "[java]\nmin_version = \"11.0.20\"\nmax_version = \"11.0.2\"\n",
+       {"wendle.toml:7:15: error: java.max_version: no Java version satisfies both bounds: the minimum \"11.0.20\" "
+        "is above the maximum \"11.0.2\"; raise max_version or lower min_version"}},
+      {"UpdateWithinAShorterMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8.0_40\"\nmax_version = \"1.8\"\n", {}},
+      {"ShorterMinimumThanMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8\"\nmax_version = \"1.8.0\"\n", {}},
+      {"EqualBounds", kApp + kSvc + "[java]\nmin_version = \"17\"\nmax_version = \"17\"\n", {}},
+      {"VersionAsAWord", kApp + kSvc + "[java]\nmin_version = \"eleven\"\n",
+       {"wendle.toml:6:15: error: java.min_version: \"eleven\" is not a version (the launcher reads it as 0); write it "
+        "as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\""}},
+      {"VersionOrLater", kApp + kSvc + "[java]\nmax_version = \"11+\"\n",
+       {"wendle.toml:6:15: error: java.max_version: the launcher reads \"11+\" as 11; write the version as numbers "
+        "separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing else"}},
+      {"PrereleaseBound", kApp + kSvc + "[java]\nmin_version = \"17-ea\"\n",
+       {"wendle.toml:6:15: error: java.min_version: the launcher reads \"17-ea\" as 17.0; write the version as "
+        "numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing else"}},
+      {"RawBoundsAreChecked", kApp + kSvc + "[raw.settings]\n126 = \"9\"\n127 = \"1.8\"\n",
+       {"wendle.toml:7:7: error: raw.settings.127: no Java version satisfies both bounds: the minimum \"9\" is above "
+        "the maximum \"1.8\"; raise max_version or lower min_version"}},
       // Service names the Service Control Manager refuses.
       {"EmptyServiceName", kApp + "[service]\nname = \"\"\n",
        {"wendle.toml:4:8: error: service.name: is empty; the Service Control Manager needs a name: give one, or "

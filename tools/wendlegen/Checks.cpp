@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "Text.h"
+#include "jvm_discovery/VersionRules.h"
 #include "payload/ConfigKeys.h"
 #include "windows/Expansion.h"
 
@@ -60,6 +63,8 @@ class Checker {
   void percentForms(const CheckedSetting& s);
   void characters(const CheckedSetting& s);
   void runtime();
+  bool versionForm(int32_t key);
+  void versionRange();
 
   const CheckInput& in_;
   std::vector<Diagnostic>& out_;
@@ -226,8 +231,58 @@ void Checker::runtime() {
   out_.push_back(std::move(d));
 }
 
+std::string joined(const VersionList& version) {
+  std::string s;
+  for (int32_t v : version) s += (s.empty() ? "" : ".") + std::to_string(v);
+  return s;
+}
+
+// A bound is read as written: numbers separated by single ".", "_", "-" or "+".
+// Anything else is read as something the user did not write ("11+" as 11, "eleven" as 0).
+bool Checker::versionForm(int32_t key) {
+  const CheckedSetting* s = setting(key);
+  if (!s || s->text.empty()) return true;
+  const std::string& t = s->text;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  bool plain = digit(t.front()) && digit(t.back());
+  for (size_t i = 0; plain && i < t.size(); ++i) {
+    bool separator = std::strchr("._-+", t[i]) != nullptr;
+    plain = digit(t[i]) || (separator && digit(t[i + 1]));
+  }
+  VersionList version = parseVersion(t);
+  for (size_t i = 0; plain && i < version.size(); ++i) plain = version[i] < INT32_MAX;
+  if (plain) return true;
+  if (!digit(t.front())) {
+    error(s, "", quote(t) + " is not a version (the launcher reads it as " + joined(version) +
+                     "); write it as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\"");
+  } else {
+    error(s, "", "the launcher reads " + quote(t) + " as " + joined(version) +
+                     "; write the version as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing "
+                     "else");
+  }
+  return false;
+}
+
+// Bounds are applied component by component over each bound's own length, so
+// 1.8.0_40 to 1.8 is a range (1.8.0_40 itself passes both). The smallest version
+// that passes the minimum, as long as both bounds, passes the maximum unless none does.
+void Checker::versionRange() {
+  const CheckedSetting* min = setting(keys::kMinJavaVersion);
+  const CheckedSetting* max = setting(keys::kMaxJavaVersion);
+  if (!min || !max || min->text.empty() || max->text.empty()) return;
+  VersionList minimum = parseVersion(min->text), maximum = parseVersion(max->text);
+  VersionList lowest = minimum;
+  if (lowest.size() < maximum.size()) lowest.resize(maximum.size(), 0);
+  if (satisfiesBound(minimum, lowest, false, false) && satisfiesBound(maximum, lowest, true, false)) return;
+  error(max, "", "no Java version satisfies both bounds: the minimum " + quote(min->text) + " is above the maximum " +
+                     quote(max->text) + "; raise max_version or lower min_version");
+}
+
 void Checker::run() {
   mainClass();
+  bool minimumRead = versionForm(keys::kMinJavaVersion);
+  bool maximumRead = versionForm(keys::kMaxJavaVersion);
+  if (minimumRead && maximumRead) versionRange();
   serviceName();
   redirection(keys::kRedirectStdout, keys::kStdoutFile, "standard output", "stdout_file");
   redirection(keys::kRedirectStderr, keys::kStderrFile, "standard error", "stderr_file");

@@ -156,16 +156,16 @@ bool Parser::sourceFile(const toml::node& node, const std::string& setting, std:
   const auto* s = node.as_string();
   if (!s) return fail(node.source(), setting, std::string("expected a string, found ") + typeName(node));
   if (s->get().empty()) return fail(node.source(), setting, "must not be empty");
-  fs::path p(s->get());
-  if (p.is_relative()) p = fs::path(baseDir_) / p;
+  fs::path p = pathOf(s->get());
+  if (p.is_relative()) p = pathOf(baseDir_) / p;
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
-  if (ec || !fs::exists(st)) return fail(node.source(), setting, "file not found: " + p.string());
-  if (!fs::is_regular_file(st)) return fail(node.source(), setting, "not a regular file: " + p.string());
-  std::FILE* f = std::fopen(p.string().c_str(), "rb");
-  if (!f) return fail(node.source(), setting, "cannot read " + p.string() + ": " + std::strerror(errno));
+  if (ec || !fs::exists(st)) return fail(node.source(), setting, "file not found: " + textOf(p));
+  if (!fs::is_regular_file(st)) return fail(node.source(), setting, "not a regular file: " + textOf(p));
+  std::FILE* f = std::fopen(textOf(p).c_str(), "rb");
+  if (!f) return fail(node.source(), setting, "cannot read " + textOf(p) + ": " + std::strerror(errno));
   std::fclose(f);
-  path = p.string();
+  path = textOf(p);
   return true;
 }
 
@@ -204,7 +204,7 @@ bool Parser::files(const toml::table& table) {
           if (!packText(*nameNode, setting + ".name", embeddedName, e)) return fail(e);
         } else {
           uint32_t bad = 0;
-          if (!settingsTextFromUtf8(fs::path(src->as_string()->get()).filename().string(), embeddedName, bad)) {
+          if (!settingsTextFromUtf8(textOf(pathOf(src->as_string()->get()).filename()), embeddedName, bad)) {
             return fail(src->source(), setting + ".source", "the file name cannot be stored; give \"name\"");
           }
         }
@@ -529,8 +529,8 @@ bool loadConfiguration(const std::string& path, payload::Payload& out, Diagnosti
     error.text = "cannot read the configuration: " + why;
     return false;
   }
-  fs::path base = fs::path(path).parent_path();
-  return parseConfiguration(text, path, base.empty() ? std::string(".") : base.string(), out, error);
+  fs::path base = pathOf(path).parent_path();
+  return parseConfiguration(text, path, base.empty() ? std::string(".") : textOf(base), out, error);
 }
 
 namespace {
@@ -544,19 +544,19 @@ Diagnostic fileError(const std::string& file, std::string text) {
 
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
-  return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec) && !ec;
+  return fs::exists(pathOf(a), ec) && fs::exists(pathOf(b), ec) && fs::equivalent(pathOf(a), pathOf(b), ec) && !ec;
 }
 
 // The output must not be one of the build's inputs: it is replaced at the end.
 bool checkOutput(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
                  const payload::Payload& payload, Diagnostic& error) {
-  fs::path parent = fs::path(outPath).parent_path();
+  fs::path parent = pathOf(outPath).parent_path();
   std::error_code ec;
   if (!parent.empty() && !fs::is_directory(parent, ec)) {
-    error = fileError(outPath, "the output folder " + parent.string() + " does not exist");
+    error = fileError(outPath, "the output folder " + textOf(parent) + " does not exist");
     return false;
   }
-  if (fs::is_directory(outPath, ec)) {
+  if (fs::is_directory(pathOf(outPath), ec)) {
     error = fileError(outPath, "the output is a folder; give the executable's file name with -o");
     return false;
   }
@@ -589,14 +589,14 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
     diagnostics.push_back(fileError(configPath, "cannot read the configuration: " + why));
     return false;
   }
-  fs::path base = fs::path(configPath).parent_path();
+  fs::path base = pathOf(configPath).parent_path();
   payload::Payload payload;
   toml::parse_result result;
   if (!parseToml(text, configPath, result, error)) {
     diagnostics.push_back(error);
     return false;
   }
-  Parser parser(configPath, base.empty() ? std::string(".") : base.string(), payload, error, &options);
+  Parser parser(configPath, base.empty() ? std::string(".") : textOf(base), payload, error, &options);
   if (!parser.run(result.table())) {
     diagnostics.push_back(error);
     return false;
@@ -638,7 +638,7 @@ void alignForSigning(payload::Payload& payload, uint64_t length) {
 bool writeExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
                      payload::Payload& payload, bool align, Diagnostic& error) {
   std::error_code ec;
-  if (fs::exists(outPath, ec) && fs::equivalent(stubPath, outPath, ec)) {
+  if (sameFile(stubPath, outPath)) {
     error = Diagnostic();
     error.file = outPath;
     error.text = "the output would replace the launcher stub";
@@ -666,11 +666,11 @@ bool writeExecutable(const std::string& configPath, const std::string& stubPath,
     return false;
   }
   uint64_t records = 0;
-  for (const payload::EmbeddedFile& f : payload.files) records += 8 + fs::file_size(f.sourcePath, ec);
+  for (const payload::EmbeddedFile& f : payload.files) records += 8 + fs::file_size(pathOf(f.sourcePath), ec);
   if (align) {
     // The padding entry's own key and length add 8 bytes, which keep the length's remainder.
     uint64_t remainder =
-        payload.remainderPath.empty() ? payload.remainder.size() : fs::file_size(payload.remainderPath, ec);
+        payload.remainderPath.empty() ? payload.remainder.size() : fs::file_size(pathOf(payload.remainderPath), ec);
     alignForSigning(payload, offset + payload::encodeConfigBlock(payload).size() + records + remainder);
   }
   uint64_t end = offset + payload::encodeConfigBlock(payload).size() + records;

@@ -52,7 +52,7 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
 // What a user's build runs: loads the configuration, embeds the runtime, checks
 // that the configuration can start (errors) and is likely what was meant
 // (warnings), and writes the launcher copy when there is no error. Every
-// diagnostic, warnings first in file order, lands in diagnostics; returns false
+// diagnostic lands in diagnostics, in file order; returns false
 // on any error (warnings count as errors with options.warningsAsErrors). An
 // existing outPath is replaced only by a complete new file.
 bool buildExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,

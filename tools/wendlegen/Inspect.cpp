@@ -314,6 +314,18 @@ bool readPayload(ByteSource& source, uint64_t fileSize, InspectedPayload& out, s
   }
   out.remainderOffset = pos;
   out.remainderSize = fileSize - pos;
+  // Signing appends a certificate table behind the remainder: the remainder ends where it begins.
+  std::string headers(4096, '\0');
+  uint32_t got = 0, lastError = 0;
+  source.seek(0);
+  if (source.read(&headers[0], static_cast<uint32_t>(headers.size()), got, lastError)) {
+    headers.resize(got);
+    uint64_t tableOffset = 0, tableSize = 0;
+    if (payload::certificateTable(headers, tableOffset, tableSize) && tableOffset >= pos && tableOffset <= fileSize) {
+      out.remainderSize = tableOffset - pos;
+      out.certificateTableSize = fileSize - tableOffset;
+    }
+  }
   return true;
 }
 
@@ -357,6 +369,7 @@ std::string formatListing(const InspectedPayload& p) {
     o << line;
   }
   o << "remainder: " << p.remainderSize << " bytes\n";
+  if (p.certificateTableSize > 0) o << "certificate table (signature): " << p.certificateTableSize << " bytes\n";
   return o.str();
 }
 
@@ -409,6 +422,7 @@ std::string formatJson(const InspectedPayload& p) {
   }
   payloadTable.insert("files", std::move(files));
   payloadTable.insert("remainder_size", static_cast<int64_t>(p.remainderSize));
+  payloadTable.insert("certificate_table_size", static_cast<int64_t>(p.certificateTableSize));
   root.insert("payload", std::move(payloadTable));
   root.insert("configuration", configurationTable(p));
   std::ostringstream o;

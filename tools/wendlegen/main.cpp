@@ -11,6 +11,7 @@
 #include "Config.h"
 #include "Inspect.h"
 #include "SelfPath.h"
+#include "Text.h"
 
 #ifndef WENDLEGEN_VERSION
 #define WENDLEGEN_VERSION "0.0.0"
@@ -35,21 +36,21 @@ std::string findBesideOrInstalled(const std::string& name, const std::string& bu
   std::vector<fs::path> candidates;
   std::string self = wendle::gen::selfExecutablePath();
   if (!self.empty()) {
-    fs::path dir = fs::path(self).parent_path();
+    fs::path dir = wendle::gen::pathOf(self).parent_path();
     candidates.push_back(dir / name);
     candidates.push_back(dir.parent_path() / "share" / "wendle" / name);
   }
   if (!buildTreePath.empty()) candidates.emplace_back(buildTreePath);
   for (const fs::path& p : candidates) {
     std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p.string();
+    if (fs::is_regular_file(p, ec)) return wendle::gen::textOf(p);
   }
   return std::string();
 }
 
 std::string defaultOutput(const std::string& config) {
-  fs::path p(config);
-  return (p.parent_path() / (p.stem().string() + ".exe")).string();
+  fs::path p = wendle::gen::pathOf(config);
+  return wendle::gen::textOf(p.parent_path() / wendle::gen::pathOf(wendle::gen::textOf(p.stem()) + ".exe"));
 }
 
 int runBuild(const std::string& config, std::string out, std::string stub, const std::string& runtime,
@@ -99,7 +100,9 @@ int runInspect(const std::string& exe, bool json, bool toml, const std::string& 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The entry with narrow arguments: main on POSIX, called by wmain on Windows
+// (win/Arguments.cpp), which reads the command line as UTF-16.
+int wendlegenMain(int argc, char** argv) {
   CLI::App app{"wendlegen: builds wendle launcher executables from a TOML configuration", "wendlegen"};
   app.set_version_flag("--version", std::string("wendlegen ") + WENDLEGEN_VERSION);
   app.require_subcommand(0, 1);
@@ -130,3 +133,7 @@ int main(int argc, char** argv) {
   std::cerr << app.help();
   return 2;
 }
+
+#ifndef _WIN32
+int main(int argc, char** argv) { return wendlegenMain(argc, argv); }
+#endif
