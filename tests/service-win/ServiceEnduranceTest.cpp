@@ -29,6 +29,13 @@ int processesNamed(const wchar_t* name) {
   return n;
 }
 
+// main's arguments: the first of them (the service name) is recorded once per start.
+int applicationStarts(const ServiceScenario& svc) {
+  int n = 0;
+  for (const auto& l : svc.record()) n += l.rfind("arg 5 ", 0) == 0;
+  return n;
+}
+
 int stopLines(const ServiceScenario& svc) {
   int n = 0;
   for (const auto& l : svc.record()) n += l == "stdin 0";
@@ -50,10 +57,9 @@ TEST(ServiceEndurance, HundredCycles) {
     r = svc.command(L"/start");
     ASSERT_EQ(r.exitCode, 0u) << "cycle " << i << ": " << r.out;
     ASSERT_TRUE(svc.waitForState(SERVICE_RUNNING)) << "cycle " << i;
-    // Stop once the application runs (the application's first record line
-    // after its arguments is the stop line's wait).
+    // Stop once this cycle's application runs: main has recorded its arguments.
     ULONGLONG wait = GetTickCount64();
-    while (svc.record().size() == 0 || !hostAlive(svc.query())) {
+    while (applicationStarts(svc) < i + 1) {
       ASSERT_LT(GetTickCount64() - wait, 30000u) << "cycle " << i;
       Sleep(20);
     }

@@ -93,7 +93,11 @@ payload::Payload ServiceScenario::payload() const {
 std::wstring ServiceScenario::build(const payload::Payload& payload, const std::wstring& relative) {
   for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1))
     CreateDirectoryW(scenario_.path(relative.substr(0, slash)).c_str(), nullptr);
-  std::wstring exe = scenario_.buildLauncher(payload, relative);
+  // Built under a plain name and moved into place: the payload writer takes
+  // narrow paths, which cannot carry every folder name.
+  std::wstring built = scenario_.buildLauncher(payload, L"building.exe");
+  std::wstring exe = scenario_.path(relative);
+  if (built.empty() || !MoveFileExW(built.c_str(), exe.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::wstring();
   if (exe_.empty()) exe_ = exe;
   return exe;
 }
