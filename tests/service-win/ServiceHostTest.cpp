@@ -13,11 +13,12 @@
 namespace wendle::test {
 namespace {
 
-
 // The launcher's own five arguments come first in main's array.
 constexpr int kFirstApplicationArgument = 5;
 
-std::string arg(int i, const std::string& text) { return "arg " + std::to_string(kFirstApplicationArgument + i) + " " + text; }
+std::string arg(int i, const std::string& text) {
+  return "arg " + std::to_string(kFirstApplicationArgument + i) + " " + text;
+}
 
 std::string recordText(const ServiceScenario& svc) {
   std::string all;
@@ -91,7 +92,8 @@ TEST(ServiceHost, UninstallOfARunningService) {
   ASSERT_EQ(svc.start(), 0u);
   ASSERT_TRUE(waitForApplication(svc)) << recordText(svc);
   RunResult r = svc.command(L"/uninstall");
-  EXPECT_EQ(r.out, "Stopping service '" + svc.name() + "'.\nService stopped\nUninstalled service '" + svc.name() + "'.\n");
+  EXPECT_EQ(r.out,
+            "Stopping service '" + svc.name() + "'.\nService stopped\nUninstalled service '" + svc.name() + "'.\n");
   EXPECT_EQ(r.exitCode, 0u);
   EXPECT_TRUE(svc.waitUntilGone());
   EXPECT_TRUE(svc.recordHas("stdin 0"));

@@ -62,7 +62,9 @@ bool hostAlive(const ServiceState& s) {
   return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
-bool hasLine(const std::wstring& log, const std::wstring& line) { return countLines(log, line) > 0; }
+bool hasLine(const std::wstring& log, const std::wstring& line) {
+  return countLines(log, line) > 0;
+}
 
 int countLines(const std::wstring& log, const std::wstring& line) {
   int n = 0;
@@ -71,8 +73,8 @@ int countLines(const std::wstring& log, const std::wstring& line) {
 }
 
 ServiceScenario::ServiceScenario(const std::string& nameSuffix)
-    : name_("WendleSvc" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(GetTickCount() % 100000) +
-            "n" + std::to_string(serviceCounter++) + "z" + nameSuffix) {}
+    : name_("WendleSvc" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(GetTickCount() % 100000) + "n" +
+            std::to_string(serviceCounter++) + "z" + nameSuffix) {}
 
 ServiceScenario::~ServiceScenario() {
   remove();
@@ -103,11 +105,12 @@ std::wstring ServiceScenario::build(const payload::Payload& payload, const std::
 }
 
 std::wstring ServiceScenario::buildWithRuntime(payload::Payload payload, const std::vector<std::string>& standinLines,
-                                              const std::wstring& relative) {
+                                               const std::wstring& relative) {
   payload.settings.push_back({keys::kJvmLocations, "Ajre"});
   std::wstring exe = build(payload, relative);
   std::wstring dir = exe.substr(0, exe.find_last_of(L'\\'));
-  for (const wchar_t* sub : {L"\\jre", L"\\jre\\bin", L"\\jre\\bin\\server"}) CreateDirectoryW((dir + sub).c_str(), nullptr);
+  for (const wchar_t* sub : {L"\\jre", L"\\jre\\bin", L"\\jre\\bin\\server"})
+    CreateDirectoryW((dir + sub).c_str(), nullptr);
   runtimeDir_ = dir + L"\\jre\\bin\\server";
   writeFileBytes(dir + L"\\jre\\bin\\java.exe", "not a program");
   if (!CopyFileW(standinJvmPath().c_str(), (runtimeDir_ + L"\\jvm.dll").c_str(), FALSE)) return std::wstring();
