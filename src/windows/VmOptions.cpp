@@ -65,7 +65,7 @@ void includeFile(LaunchSystem& system, const wchar_t* includingFile, const std::
     return;
   }
   void* file = system.openOptionsFile(resolved);
-  logMessage(L"adding vmoptions from (%s) <%s> (%s)", pointerText(file).c_str(), resolved.c_str(),
+  logMessage(L"adding vmoptions from (%p) <%s> (%s)", file, resolved.c_str(),
              expanded.c_str());
   readOptionsFile(system, resolved.c_str(), file, options, overrides);
   logMessage(L"adding vmoptions 2");
@@ -133,14 +133,6 @@ std::vector<std::string> splitAtSemicolons(const std::string& text) {
 
 }  // namespace
 
-std::wstring pointerText(const void* p) {
-  static const wchar_t digits[] = L"0123456789ABCDEF";
-  uint64_t v = reinterpret_cast<uintptr_t>(p);
-  std::wstring out(16, L'0');
-  for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = digits[v & 0xF];
-  return out;
-}
-
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
                        VmOptionList& options, ClassPathOverrides& overrides) {
   if (startsWith(line, kIncludeDirective)) {
@@ -182,11 +174,11 @@ void* openDefaultOptionsFile(LaunchSystem& system) {
   auto tryPath = [&system](const std::wstring& path) -> void* {
     std::wstring first = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + L".vmoptions";
     void* file = system.openOptionsFile(first);
-    logMessage(L"vmoptions2: exe %s file: %s, file: %s", path.c_str(), first.c_str(), pointerText(file).c_str());
+    logMessage(L"vmoptions2: exe %s file: %s, file: %p", path.c_str(), first.c_str(), file);
     if (file != nullptr) return file;
     std::wstring second = path + L".vmoptions";
     file = system.openOptionsFile(second);
-    logMessage(L"vmoptions: opts2: %s, file: %s", second.c_str(), pointerText(file).c_str());
+    logMessage(L"vmoptions: opts2: %s, file: %p", second.c_str(), file);
     return file;
   };
   void* file = tryPath(system.modulePathW());
@@ -330,7 +322,7 @@ std::optional<LaunchFailure> assembleVmOptions(LaunchSystem& system, const std::
   addSettingsOptions(system, arguments, options, overrides);
 
   void* file = openDefaultOptionsFile(system);
-  logMessage(L"default vmoptions file: %s", pointerText(file).c_str());
+  logMessage(L"default vmoptions file: %p", file);
   readOptionsFile(system, nullptr, file, options, overrides);
 
   std::string classPath;

@@ -81,9 +81,6 @@ struct LaunchFailure {
   std::wstring text;
 };
 
-// A pointer as the log shows it: 16 upper-case hex digits.
-std::wstring pointerText(const void* p);
-
 // One option line: an include directive, a class path directive or an option.
 // includingFile is the file the line came from (null for settings and command line).
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,

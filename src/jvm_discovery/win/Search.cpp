@@ -186,6 +186,7 @@ bool LoadDLL() {
     return false;
   }
   recordSelectedJvm(result.javaExe, result.version);
+  logMessage(L"selected JVM %S, version %S", result.javaExe.c_str(), result.version.c_str());
   if (result.library == nullptr) logError(L"Could not get DLL-Handle.");
   bool resolved = resolveCreateJavaVM(result.library);
   if (!resolved) logError(L"Could not load functions");

@@ -9,6 +9,7 @@
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
+#include "instance/InstanceGuard.h"
 #include "jvm_discovery/JvmLibrary.h"
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
@@ -18,10 +19,6 @@
 #include "windows/JavaVMLauncher.h"
 #include "windows/win/WinLaunchSystem.h"
 
-#if __has_include("instance/InstanceGuard.h")
-#include "instance/InstanceGuard.h"
-#define WENDLE_HAVE_INSTANCE_GUARD 1
-#endif
 
 namespace wendle {
 namespace {
@@ -33,13 +30,7 @@ constexpr size_t kHelperPathBuffer = 4000;
 // Environment variables hold at most 32767 characters.
 constexpr DWORD kEnvironmentLimit = 32768;
 
-std::string semaphoreName() {
-#ifdef WENDLE_HAVE_INSTANCE_GUARD
-  return instanceSemaphoreName ? *instanceSemaphoreName : std::string();
-#else
-  return std::string();
-#endif
-}
+std::string semaphoreName() { return instanceSemaphoreName ? *instanceSemaphoreName : std::string(); }
 
 std::string currentPath() {
   std::string path;
@@ -65,7 +56,7 @@ void WinLaunchSystem::loadHelperLibrary(void* env) {
   }
   HMODULE module = LoadLibraryW(path.c_str());
   DWORD err = GetLastError();
-  logMessage(L"helper dll %s %s", pointerText(module).c_str(), path.c_str());
+  logMessage(L"helper dll %p %s", static_cast<void*>(module), path.c_str());
   if (module == nullptr) {
     logMessage(L"LoadLibraryW failed (%d)", static_cast<int>(err));
     return;

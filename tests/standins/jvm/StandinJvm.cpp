@@ -34,6 +34,8 @@
 //     null-string        NewString returns null
 //     echo               prints each VM option and main argument to standard
 //                        output ("VM option: ...", "main argument <i>: ...")
+//     exit-in-main       main ends the process at once with exit code 0
+//                        (benchmarks: the process end marks the main call)
 //   Every class and method exists unless a word above says otherwise.
 #include <windows.h>
 
@@ -192,6 +194,7 @@ void recordCall(jmethodID m, va_list args) {
 
 // main: records its array, then behaves as the words say.
 void runMain(jobjectArray array) {
+  if (behaviour("exit-in-main")) ExitProcess(0);
   if (array != nullptr) {
     for (size_t i = 0; i < array->elements.size(); ++i) {
       jobject s = array->elements[i];
