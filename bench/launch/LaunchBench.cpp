@@ -1,0 +1,190 @@
+// Launch time of a launcher against an empty Windows program, both started
+// with CreateProcessW from this process: from just before CreateProcessW to the
+// moment the launcher calls the runtime's JNI_CreateJavaVM (the empty program:
+// to its main). The runtime is a stand-in (jre\bin\java.exe answers -version,
+// jre\bin\server\jvm.dll marks the moment and ends the process).
+//
+// Rounds alternate the series, so that all see the same state of the machine:
+//   empty        the empty program
+//   warm         the launcher, version cache filled, logging off
+//   cold         the launcher, version cache emptied first (java.exe -version runs)
+//   warm+log     as warm with WENDLE_LOG=yes
+// Each series prints its median; a launcher that ends before handing over
+// (no runtime search built yet, or a failure) is timed to its exit instead,
+// and the line says so.
+//
+// Usage: bench_launch STUB EMPTY JRE_DIR [ROUNDS]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "payload/ConfigKeys.h"
+#include "payload/PayloadWriter.h"
+
+namespace {
+
+using namespace wendle;
+
+struct Sample {
+  double ms = 0;
+  bool handedOver = false;  // the end point was reached (not only the process end)
+  DWORD exitCode = 0;
+};
+
+std::string narrow(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+  if (n > 1) WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::wstring fullPath(const std::wstring& p) {
+  wchar_t buf[MAX_PATH * 4];
+  DWORD n = GetFullPathNameW(p.c_str(), MAX_PATH * 4, buf, nullptr);
+  return n > 0 && n < MAX_PATH * 4 ? std::wstring(buf, n) : p;
+}
+
+double toMs(LONGLONG ticks) {
+  static LARGE_INTEGER f = [] {
+    LARGE_INTEGER v;
+    QueryPerformanceFrequency(&v);
+    return v;
+  }();
+  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
+}
+
+void removeLogs(const std::wstring& dir) {
+  WIN32_FIND_DATAW e;
+  HANDLE h = FindFirstFileW((dir + L"\\sdx_nlog_*.log").c_str(), &e);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do DeleteFileW((dir + L"\\" + e.cFileName).c_str());
+  while (FindNextFileW(h, &e));
+  FindClose(h);
+}
+
+// Starts exe with its standard handles on the null device and waits for it;
+// the environment is this process's own.
+bool runOnce(const std::wstring& exe, const std::wstring& args, const std::wstring& stampFile, Sample& s) {
+  DeleteFileW(stampFile.c_str());
+  static HANDLE nul = [] {
+    SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+                       0, nullptr);
+  }();
+  std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = si.hStdOutput = si.hStdError = nul;
+  PROCESS_INFORMATION pi{};
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    std::fprintf(stderr, "cannot start %ls (%lu)\n", exe.c_str(), GetLastError());
+    return false;
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  LARGE_INTEGER end;
+  QueryPerformanceCounter(&end);
+  GetExitCodeProcess(pi.hProcess, &s.exitCode);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  LONGLONG stamp = 0;
+  HANDLE h = CreateFileW(stampFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD got = 0;
+  if (h != INVALID_HANDLE_VALUE) {
+    ReadFile(h, &stamp, sizeof stamp, &got, nullptr);
+    CloseHandle(h);
+  }
+  s.handedOver = got == sizeof stamp;
+  s.ms = toMs((s.handedOver ? stamp : end.QuadPart) - start.QuadPart);
+  return true;
+}
+
+void emptyVersionCache() { RegDeleteTreeA(HKEY_CURRENT_USER, "SOFTWARE\\brackwater\\wendle\\jvms"); }
+
+struct Series {
+  const char* name;
+  std::vector<Sample> samples;
+  double median() const {
+    std::vector<double> v;
+    for (const Sample& s : samples) v.push_back(s.ms);
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  bool allHandedOver() const {
+    return std::all_of(samples.begin(), samples.end(), [](const Sample& s) { return s.handedOver; });
+  }
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bench_launch STUB EMPTY JRE_DIR [ROUNDS]\n");
+    return 2;
+  }
+  const std::wstring stub = fullPath(argv[1]), empty = fullPath(argv[2]), jre = fullPath(argv[3]);
+  const int rounds = argc > 4 ? std::max(1, _wtoi(argv[4])) : 15;
+
+  wchar_t tmp[MAX_PATH + 1];
+  DWORD len = GetTempPathW(MAX_PATH + 1, tmp);
+  const std::wstring dir = std::wstring(tmp, len) + L"wendle-bench-launch";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring stampFile = dir + L"\\stamp.bin";
+  const std::wstring app = dir + L"\\app.exe";
+
+  payload::Payload p;
+  p.settings = {{keys::kServiceName, "WendleBench"}, {keys::kJvmLocations, "A" + narrow(jre)}};
+  p.messages = {{keys::kMsgErrorCaption, u"Benchmark"},
+                {keys::kMsgFatalError, u"The launcher failed with error {0}."},
+                {keys::kMsgNoJvm, u"No suitable Java runtime ({0})."}};
+  std::string error;
+  if (!payload::buildLauncher(narrow(stub), p, narrow(app), error)) {
+    std::fprintf(stderr, "cannot build the launcher: %s\n", error.c_str());
+    return 1;
+  }
+
+  // Runs see only what the benchmark sets: its own temporary folder, no log
+  // unless asked, the stamp file.
+  SetEnvironmentVariableW(L"TMP", dir.c_str());
+  SetEnvironmentVariableW(L"TEMP", dir.c_str());
+  SetEnvironmentVariableW(L"WENDLE_LOG", nullptr);
+  SetEnvironmentVariableW(L"STRANDIX_LOG", nullptr);
+  SetEnvironmentVariableW(L"WENDLE_BENCH_STAMP", stampFile.c_str());
+
+  Series empties{"empty program", {}}, warm{"launcher, warm cache", {}}, cold{"launcher, cold cache", {}},
+      warmLog{"launcher, warm cache, log on", {}};
+  // One launch fills the cache and warms the file cache for both programs.
+  Sample s;
+  if (!runOnce(app, L"/run", stampFile, s) || !runOnce(empty, L"", stampFile, s)) return 1;
+  for (int r = 0; r < rounds; ++r) {
+    if (!runOnce(empty, L"", stampFile, s)) return 1;
+    empties.samples.push_back(s);
+    if (!runOnce(app, L"/run", stampFile, s)) return 1;
+    warm.samples.push_back(s);
+    emptyVersionCache();
+    if (!runOnce(app, L"/run", stampFile, s)) return 1;
+    cold.samples.push_back(s);
+    SetEnvironmentVariableW(L"WENDLE_LOG", L"yes");
+    if (!runOnce(app, L"/run", stampFile, s)) return 1;
+    SetEnvironmentVariableW(L"WENDLE_LOG", nullptr);
+    warmLog.samples.push_back(s);
+    removeLogs(dir);
+  }
+  DeleteFileW(app.c_str());
+  DeleteFileW(stampFile.c_str());
+
+  const double base = empties.median();
+  std::printf("median of %d alternating runs, from CreateProcessW to the runtime's JNI_CreateJavaVM\n", rounds);
+  for (const Series* x : {&empties, &warm, &cold, &warmLog}) {
+    const char* end = x == &empties ? "main" : x->allHandedOver() ? "JNI_CreateJavaVM" : "process end (no hand-over)";
+    std::printf("%-30s %8.1f ms  x%.2f  (to %s, last exit code %lu)\n", x->name, x->median(), x->median() / base, end,
+                x->samples.back().exitCode);
+  }
+  return 0;
+}
