@@ -50,9 +50,14 @@ endif()
 # stands for it; WENDLE_LAUNCHER_EXE is its path.
 function(wendle_add_separate_launcher)
   include(ExternalProject)
+  # Built for size unless a debug build is asked for.
+  set(_type MinSizeRel)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(_type Debug)
+  endif()
   set(_args
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64-win32.cmake
-    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    -DCMAKE_BUILD_TYPE=${_type}
     -DWENDLE_LAUNCHER_ONLY=ON
     -DWENDLE_LAUNCHER_LTO=${WENDLE_LAUNCHER_LTO}
     -DWENDLE_LAUNCHER_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
