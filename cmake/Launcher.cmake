@@ -9,7 +9,8 @@
 # and link-time optimisation. GoogleTest needs the posix thread model, so the
 # Windows build of the tests configures the launcher as a separate build
 # (<build>/launcher, WENDLE_LAUNCHER_ONLY) with the win32 compiler; every
-# scenario test runs that executable: WENDLE_LAUNCHER_EXE names it.
+# scenario test runs that executable: WENDLE_LAUNCHER_EXE names it,
+# WENDLE_LAUNCHER_DIR its folder.
 
 option(WENDLE_LAUNCHER_ONLY "Build only the Windows launcher, as it ships" OFF)
 option(WENDLE_LAUNCHER_LTO "Link-time optimisation for the shipped launcher" ON)
@@ -78,8 +79,12 @@ function(wendle_add_separate_launcher)
   add_custom_target(wendle DEPENDS wendle_launcher)
 endfunction()
 
+# The target `wendle` may not be an executable target: name the launcher by
+# these, never by $<TARGET_FILE:wendle>.
 if(WENDLE_SEPARATE_LAUNCHER)
   set(WENDLE_LAUNCHER_EXE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/wendle.exe)
+  set(WENDLE_LAUNCHER_DIR ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 else()
   set(WENDLE_LAUNCHER_EXE $<TARGET_FILE:wendle>)
+  set(WENDLE_LAUNCHER_DIR $<TARGET_FILE_DIR:wendle>)
 endif()

@@ -56,12 +56,21 @@ double toMs(LONGLONG ticks) {
   return 1000.0 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
 }
 
-void removeLogs(const std::wstring& dir) {
+// Empties dir: the logs, reserved names and extraction directories of the runs.
+void emptyDir(const std::wstring& dir) {
   WIN32_FIND_DATAW e;
-  HANDLE h = FindFirstFileW((dir + L"\\sdx_nlog_*.log").c_str(), &e);
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &e);
   if (h == INVALID_HANDLE_VALUE) return;
-  do DeleteFileW((dir + L"\\" + e.cFileName).c_str());
-  while (FindNextFileW(h, &e));
+  do {
+    std::wstring name = e.cFileName, path = dir + L"\\" + name;
+    if (name == L"." || name == L"..") continue;
+    if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      emptyDir(path);
+      RemoveDirectoryW(path.c_str());
+    } else {
+      DeleteFileW(path.c_str());
+    }
+  } while (FindNextFileW(h, &e));
   FindClose(h);
 }
 
@@ -136,23 +145,36 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring dir = std::wstring(tmp, len) + L"wendle-bench-launch";
   CreateDirectoryW(dir.c_str(), nullptr);
   const std::wstring stampFile = dir + L"\\stamp.bin";
+  const std::wstring runTemp = dir + L"\\tmp";
+  CreateDirectoryW(runTemp.c_str(), nullptr);
   const std::wstring app = dir + L"\\app.exe";
 
   payload::Payload p;
-  p.settings = {{keys::kServiceName, "WendleBench"}, {keys::kJvmLocations, "A" + narrow(jre)}};
+  p.settings = {{keys::kServiceName, "WendleBench"},
+                {keys::kJvmLocations, "A" + narrow(jre)},
+                {keys::kMainClass, "com.example.hello.Hello"},
+                {keys::kProgramArguments, "world"},
+                {keys::kVmOptions, "-Xmx64m"},
+                {keys::kClassPath, "A0lib\\a.jar;S0plugins"}};
   p.messages = {{keys::kMsgErrorCaption, u"Benchmark"},
                 {keys::kMsgFatalError, u"The launcher failed with error {0}."},
                 {keys::kMsgNoJvm, u"No suitable Java runtime ({0})."}};
+  p.files = {{"hello.jar", std::string(1294, 'h')}, {"wendle-runtime.jar", std::string(11335, 'r')}};
+  p.addFileSettings(keys::kEmbeddedFileCount, keys::kEmbeddedFileNames);
   std::string error;
   if (!payload::buildLauncher(narrow(stub), p, narrow(app), error)) {
     std::fprintf(stderr, "cannot build the launcher: %s\n", error.c_str());
     return 1;
   }
+  if (FILE* f = _wfopen((dir + L"\\app.vmoptions").c_str(), L"wb")) {
+    std::fputs("# administrator's options\n-Dapp.mode=service\n", f);
+    std::fclose(f);
+  }
 
-  // Runs see only what the benchmark sets: its own temporary folder, no log
+    // Runs see only what the benchmark sets: its own temporary folder, no log
   // unless asked, the stamp file.
-  SetEnvironmentVariableW(L"TMP", dir.c_str());
-  SetEnvironmentVariableW(L"TEMP", dir.c_str());
+  SetEnvironmentVariableW(L"TMP", runTemp.c_str());
+  SetEnvironmentVariableW(L"TEMP", runTemp.c_str());
   SetEnvironmentVariableW(L"WENDLE_LOG", nullptr);
   SetEnvironmentVariableW(L"STRANDIX_LOG", nullptr);
   SetEnvironmentVariableW(L"WENDLE_BENCH_STAMP", stampFile.c_str());
@@ -174,10 +196,9 @@ int wmain(int argc, wchar_t** argv) {
     if (!runOnce(app, L"/run", stampFile, s)) return 1;
     SetEnvironmentVariableW(L"WENDLE_LOG", nullptr);
     warmLog.samples.push_back(s);
-    removeLogs(dir);
+    emptyDir(runTemp);
   }
-  DeleteFileW(app.c_str());
-  DeleteFileW(stampFile.c_str());
+  emptyDir(dir);
 
   const double base = empties.median();
   std::printf("median of %d alternating runs, from CreateProcessW to the runtime's JNI_CreateJavaVM\n", rounds);

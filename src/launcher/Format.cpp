@@ -1,44 +1,149 @@
 #include "launcher/Format.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
+#include <vector>
 
 namespace wendle {
 namespace {
 
+FormatRefusalHandler refusalHandler = nullptr;
+
+// Field widths and precisions are capped so that a damaged format cannot ask for an absurd field.
+constexpr long long kFieldCap = 1 << 20;
+
+// One character of the other width converted to the output width: narrow bytes
+// keep their value, wide characters beyond ASCII become '?' in narrow output.
 template <typename Char>
-std::basic_string<Char> toWidth(const char* s) {
+Char convertUnit(char c) {
+  return static_cast<Char>(static_cast<unsigned char>(c));
+}
+template <typename Char>
+Char convertUnit(wchar_t c) {
+  if (sizeof(Char) == 1 && static_cast<uint32_t>(c) > 0x7F) return static_cast<Char>('?');
+  return static_cast<Char>(c);
+}
+
+// At most limit units of s (limit < 0: up to the terminator), converted.
+template <typename Char, typename Src>
+std::basic_string<Char> convertText(const Src* s, long long limit) {
   std::basic_string<Char> out;
-  for (; *s; ++s) out.push_back(static_cast<Char>(static_cast<unsigned char>(*s)));
+  for (long long i = 0; (limit < 0 || i < limit) && s[i]; ++i) out.push_back(convertUnit<Char>(s[i]));
   return out;
 }
 
 template <typename Char>
-std::basic_string<Char> toWidth(const wchar_t* s) {
-  std::basic_string<Char> out;
-  for (; *s; ++s) {
-    // Wide text into narrow output keeps ASCII and marks everything else.
-    if (sizeof(Char) == 1 && static_cast<uint32_t>(*s) > 0x7F)
-      out.push_back(static_cast<Char>('?'));
-    else
-      out.push_back(static_cast<Char>(*s));
-  }
-  return out;
+std::basic_string<Char> fromAscii(const std::string& s) {
+  return std::basic_string<Char>(s.begin(), s.end());
 }
 
-template <typename Char>
-std::basic_string<Char> digits(uint64_t value, unsigned base, bool upper) {
+struct Spec {
+  bool left = false, plus = false, space = false, alt = false, zero = false;
+  long long width = -1;      // -1: none
+  long long precision = -1;  // -1: none
+  enum Length { kDefault, kChar, kShort, kLong, kLongLong, kLongDouble, k32, k64, kPtr, kMax, kSize, kDiff, kWide };
+  Length length = kDefault;
+};
+
+std::string digitsOf(uint64_t value, unsigned base, bool upper) {
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::basic_string<Char> out;
+  std::string out;
   do {
-    out.insert(out.begin(), static_cast<Char>(set[value % base]));
+    out.insert(out.begin(), set[value % base]);
     value /= base;
   } while (value != 0);
   return out;
 }
 
+// Signed and unsigned integers with the given length prefix.
+int64_t takeSigned(Spec::Length length, va_list& args) {
+  switch (length) {
+    case Spec::kChar: return static_cast<signed char>(va_arg(args, int));
+    case Spec::kShort: return static_cast<short>(va_arg(args, int));
+    case Spec::kLong: return va_arg(args, long);
+    case Spec::kLongLong:
+    case Spec::k64: return va_arg(args, long long);
+    case Spec::k32: return va_arg(args, int32_t);
+    case Spec::kPtr:
+    case Spec::kDiff: return va_arg(args, ptrdiff_t);
+    case Spec::kSize: return static_cast<int64_t>(va_arg(args, size_t));
+    case Spec::kMax: return va_arg(args, intmax_t);
+    default: return va_arg(args, int);
+  }
+}
+
+uint64_t takeUnsigned(Spec::Length length, va_list& args) {
+  switch (length) {
+    case Spec::kChar: return static_cast<unsigned char>(va_arg(args, unsigned int));
+    case Spec::kShort: return static_cast<unsigned short>(va_arg(args, unsigned int));
+    case Spec::kLong: return va_arg(args, unsigned long);
+    case Spec::kLongLong:
+    case Spec::k64: return va_arg(args, unsigned long long);
+    case Spec::k32: return va_arg(args, uint32_t);
+    case Spec::kPtr:
+    case Spec::kSize: return va_arg(args, size_t);
+    case Spec::kDiff: return static_cast<uint64_t>(va_arg(args, ptrdiff_t));
+    case Spec::kMax: return va_arg(args, uintmax_t);
+    default: return va_arg(args, unsigned int);
+  }
+}
+
+// Sign or prefix, zero padding from the precision or the '0' flag, then digits.
+std::string integerField(const Spec& spec, const std::string& prefix, std::string digits) {
+  if (spec.precision == 0 && digits == "0") digits.clear();
+  if (spec.precision > 0 && static_cast<long long>(digits.size()) < spec.precision)
+    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+  size_t total = prefix.size() + digits.size();
+  if (spec.zero && !spec.left && spec.precision < 0 && spec.width > 0 && static_cast<long long>(total) < spec.width)
+    digits.insert(0, static_cast<size_t>(spec.width) - total, '0');
+  return prefix + digits;
+}
+
+std::string floatingField(const Spec& spec, char conversion, double value) {
+  std::string f = "%";
+  if (spec.left) f += '-';
+  if (spec.plus) f += '+';
+  if (spec.space) f += ' ';
+  if (spec.alt) f += '#';
+  if (spec.zero) f += '0';
+  if (spec.width >= 0) f += std::to_string(spec.width);
+  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+  f += conversion;
+  int n = std::snprintf(nullptr, 0, f.c_str(), value);
+  if (n <= 0) return std::string();
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::snprintf(buf.data(), buf.size(), f.c_str(), value);
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+// Reads a run of digits, capped.
+template <typename Char>
+long long readNumber(const Char*& p) {
+  long long n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + (*p - '0');
+    if (n > kFieldCap) n = kFieldCap;
+  }
+  return n;
+}
+
+template <typename Char>
+std::basic_string<Char> vformatWith(const Char* fmt, va_list& args);
+
 template <typename Char>
 std::basic_string<Char> vformat(const Char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  std::basic_string<Char> out = vformatWith(fmt, copy);
+  va_end(copy);
+  return out;
+}
+
+template <typename Char>
+std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
+  constexpr bool kWideFormat = sizeof(Char) != 1;
   std::basic_string<Char> out;
   if (fmt == nullptr) return out;
   for (const Char* p = fmt; *p; ++p) {
@@ -47,69 +152,139 @@ std::basic_string<Char> vformat(const Char* fmt, va_list args) {
       continue;
     }
     const Char* start = p++;
-    bool left = false;
-    Char pad = ' ';
-    for (; *p == '-' || *p == '0'; ++p) {
-      if (*p == '-') left = true;
-      else pad = '0';
-    }
-    size_t width = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) width = width * 10 + static_cast<size_t>(*p - '0');
-    int longs = 0;
-    bool size64 = false;
-    for (;;) {
-      if (*p == 'l') { ++longs; ++p; }
-      else if (*p == 'z') { size64 = true; ++p; }
-      else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') { size64 = true; p += 3; }
+    Spec spec;
+    for (;; ++p) {
+      if (*p == '-') spec.left = true;
+      else if (*p == '+') spec.plus = true;
+      else if (*p == ' ') spec.space = true;
+      else if (*p == '#') spec.alt = true;
+      else if (*p == '0') spec.zero = true;
       else break;
     }
+    if (*p == '*') {
+      long long w = va_arg(args, int);
+      if (w < 0) {
+        spec.left = true;
+        w = -w;
+      }
+      spec.width = w > kFieldCap ? kFieldCap : w;
+      ++p;
+    } else if (*p >= '0' && *p <= '9') {
+      spec.width = readNumber(p);
+    }
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        int pr = va_arg(args, int);
+        spec.precision = pr < 0 ? -1 : pr;  // a negative precision counts as none
+        ++p;
+      } else {
+        spec.precision = readNumber(p);
+      }
+    }
+    if (p[0] == 'h' && p[1] == 'h') { spec.length = Spec::kChar; p += 2; }
+    else if (p[0] == 'h') { spec.length = Spec::kShort; ++p; }
+    else if (p[0] == 'l' && p[1] == 'l') { spec.length = Spec::kLongLong; p += 2; }
+    else if (p[0] == 'l') { spec.length = Spec::kLong; ++p; }
+    else if (p[0] == 'L') { spec.length = Spec::kLongDouble; ++p; }
+    else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') { spec.length = Spec::k64; p += 3; }
+    else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') { spec.length = Spec::k32; p += 3; }
+    else if (p[0] == 'I') { spec.length = Spec::kPtr; ++p; }
+    else if (p[0] == 'j') { spec.length = Spec::kMax; ++p; }
+    else if (p[0] == 'z') { spec.length = Spec::kSize; ++p; }
+    else if (p[0] == 't') { spec.length = Spec::kDiff; ++p; }
+    else if (p[0] == 'w') { spec.length = Spec::kWide; ++p; }
+
     std::basic_string<Char> field;
-    bool wide64 = size64 || longs >= 2;
-    switch (*p) {
+    bool padWithZero = false;  // strings and characters pad with '0' under the '0' flag, as the C runtime does
+    Char conversion = *p;
+    switch (conversion) {
       case 'd':
       case 'i': {
-        int64_t v = wide64 ? va_arg(args, long long) : (longs == 1 ? va_arg(args, long) : va_arg(args, int));
+        int64_t v = takeSigned(spec.length, args);
         uint64_t mag = v < 0 ? (0 - static_cast<uint64_t>(v)) : static_cast<uint64_t>(v);
-        field = digits<Char>(mag, 10, false);
-        if (v < 0) field.insert(field.begin(), static_cast<Char>('-'));
+        std::string sign = v < 0 ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+        field = fromAscii<Char>(integerField(spec, sign, digitsOf(mag, 10, false)));
         break;
       }
       case 'u':
+      case 'o':
       case 'x':
       case 'X': {
-        uint64_t v = wide64 ? va_arg(args, unsigned long long)
-                            : (longs == 1 ? va_arg(args, unsigned long) : va_arg(args, unsigned int));
-        field = digits<Char>(v, *p == 'u' ? 10 : 16, *p == 'X');
+        uint64_t v = takeUnsigned(spec.length, args);
+        unsigned base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
+        std::string prefix;
+        if (spec.alt && v != 0 && base == 16) prefix = conversion == 'x' ? "0x" : "0X";
+        std::string digits = digitsOf(v, base, conversion == 'X');
+        if (spec.alt && base == 8 && digits[0] != '0') digits.insert(digits.begin(), '0');
+        field = fromAscii<Char>(integerField(spec, prefix, digits));
+        break;
+      }
+      case 'p': {
+        uintptr_t v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
+        std::string digits = digitsOf(v, 16, true);
+        digits.insert(0, sizeof(void*) * 2 - digits.size(), '0');
+        field = fromAscii<Char>(digits);
+        break;
+      }
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A': {
+        double v = spec.length == Spec::kLongDouble ? static_cast<double>(va_arg(args, long double))
+                                                    : va_arg(args, double);
+        field = fromAscii<Char>(floatingField(spec, static_cast<char>(conversion), v));
+        spec.width = -1;  // the C runtime applied width and flags already
         break;
       }
       case 'c':
-        field.push_back(static_cast<Char>(va_arg(args, int)));
+      case 'C': {
+        bool argIsWide = spec.length == Spec::kLong || spec.length == Spec::kWide ||
+                         (spec.length != Spec::kShort && (kWideFormat == (conversion == 'c')));
+        int v = va_arg(args, int);
+        if (argIsWide) field.push_back(convertUnit<Char>(static_cast<wchar_t>(v)));
+        else field.push_back(convertUnit<Char>(static_cast<char>(v)));
+        padWithZero = spec.zero;
         break;
+      }
       case 's':
       case 'S': {
-        // Same width as the format for 's', the other width for 'S'.
-        bool argIsWide = (sizeof(Char) != 1) == (*p == 's') || longs == 1;
+        bool argIsWide = spec.length == Spec::kLong || spec.length == Spec::kWide ||
+                         (spec.length != Spec::kShort && (kWideFormat == (conversion == 's')));
         if (argIsWide) {
           const wchar_t* s = va_arg(args, const wchar_t*);
-          field = s ? toWidth<Char>(s) : toWidth<Char>("(null)");
+          field = s ? convertText<Char>(s, spec.precision) : convertText<Char>("(null)", spec.precision);
         } else {
           const char* s = va_arg(args, const char*);
-          field = toWidth<Char>(s ? s : "(null)");
+          field = convertText<Char>(s ? s : "(null)", spec.precision);
         }
+        padWithZero = spec.zero;
         break;
       }
       case '%':
         field.push_back('%');
         break;
-      default:
-        // Unknown conversion: keep it literally, consume nothing.
-        out.append(start, p + (*p ? 1 : 0));
+      default: {
+        // Unknown conversion (or "%n"): refused; its argument is taken as one
+        // pointer-sized value so that the conversions after it stay in step.
+        std::basic_string<Char> text(start, p + (*p ? 1 : 0));
+        std::string narrow;
+        for (Char c : text) narrow.push_back(static_cast<uint32_t>(c) < 0x80 ? static_cast<char>(c) : '?');
+        if (*p) (void)va_arg(args, void*);
+        if (refusalHandler != nullptr) refusalHandler(narrow);
+        out += fromAscii<Char>("[unknown format " + narrow + "]");
         if (!*p) return out;
         continue;
+      }
     }
-    if (field.size() < width) {
-      std::basic_string<Char> fill(width - field.size(), left ? static_cast<Char>(' ') : pad);
-      field = left ? field + fill : fill + field;
+    if (spec.width > 0 && static_cast<long long>(field.size()) < spec.width) {
+      size_t fill = static_cast<size_t>(spec.width) - field.size();
+      if (spec.left) field.append(fill, static_cast<Char>(' '));
+      else field.insert(0, fill, static_cast<Char>(padWithZero ? '0' : ' '));
     }
     out += field;
   }
@@ -117,6 +292,12 @@ std::basic_string<Char> vformat(const Char* fmt, va_list args) {
 }
 
 }  // namespace
+
+FormatRefusalHandler setFormatRefusalHandler(FormatRefusalHandler handler) {
+  FormatRefusalHandler old = refusalHandler;
+  refusalHandler = handler;
+  return old;
+}
 
 std::wstring vformatW(const wchar_t* fmt, va_list args) { return vformat<wchar_t>(fmt, args); }
 std::string vformatA(const char* fmt, va_list args) { return vformat<char>(fmt, args); }
@@ -137,6 +318,11 @@ std::string formatA(const char* fmt, ...) {
   return s;
 }
 
-std::wstring widenBytes(const std::string& narrow) { return toWidth<wchar_t>(narrow.c_str()); }
+std::wstring widenBytes(const std::string& narrow) {
+  std::wstring out;
+  out.reserve(narrow.size());
+  for (char c : narrow) out.push_back(convertUnit<wchar_t>(c));
+  return out;
+}
 
 }  // namespace wendle

@@ -12,7 +12,9 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   // Absolute seek from the beginning with a signed 32-bit distance; the result
-  // is not reported (a later read fails instead).
+  // is not reported. A negative position is refused: every read then fails
+  // (last error 131, ERROR_NEGATIVE_SEEK) until the next seek. A position past
+  // the end is kept, and reads there deliver 0 bytes.
   virtual void seek(int32_t position) = 0;
   // Reads up to size bytes. Returns false when the read call itself failed;
   // got receives the bytes delivered, lastError the system's error code.

@@ -12,43 +12,34 @@
 namespace wendle {
 namespace {
 
-// Reads one table: a signed count, then count times a key and a value.
-template <typename Value, typename ReadValue>
-bool readTable(PayloadReader& reader, std::map<int32_t, Value>& table, ReadValue readValue) {
-  int32_t count = 0;
-  if (!reader.readInt(count)) return false;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t key = 0;
-    Value value;
-    if (!reader.readInt(key) || !(reader.*readValue)(value)) return false;
-    table[key] = std::move(value);  // a later entry replaces an earlier one
-  }
-  return true;
-}
-
 // A section applies when its prefix equals that many leading bytes of the
 // locale; the prefix ends at its first NUL, as a C string would.
 bool sectionMatches(const std::string& prefix, const std::string& locale) {
   return std::strncmp(prefix.c_str(), locale.c_str(), std::strlen(prefix.c_str())) == 0;
 }
 
-bool readSections(PayloadReader& reader, ConfigStore& store, const std::string& locale) {
-  int32_t sections = 0;
-  if (!reader.readInt(sections)) return false;
-  for (int32_t s = 0; s < sections; ++s) {
-    std::string prefix;
-    int32_t entries = 0;
-    if (!reader.readString(prefix) || !reader.readInt(entries)) return false;
-    bool matches = sectionMatches(prefix, locale);
-    for (int32_t i = 0; i < entries; ++i) {
-      int32_t key = 0;
-      std::wstring text;
-      if (!reader.readInt(key) || !reader.readWString(text)) return false;
-      if (matches) store.messages[key] = std::move(text);
-    }
+// Fills the store: a later entry replaces an earlier one; the locale is detected
+// between the messages and the sections, which are chosen by it.
+class StoreFiller final : public ConfigBlockVisitor {
+ public:
+  StoreFiller(ConfigStore& store, std::string (*detectedLocale)()) : store_(store), detectedLocale_(detectedLocale) {}
+  void setting(int32_t key, std::string&& value) override { store_.settings[key] = std::move(value); }
+  void message(int32_t key, std::wstring&& value) override { store_.messages[key] = std::move(value); }
+  void beforeSections() override {
+    locale_ = detectedLocale_ != nullptr ? detectedLocale_() : std::string("en");
+    splitLocale(locale_);
   }
-  return true;
-}
+  void section(const std::string& prefix) override { matches_ = sectionMatches(prefix, locale_); }
+  void sectionEntry(int32_t key, std::wstring&& value) override {
+    if (matches_) store_.messages[key] = std::move(value);
+  }
+
+ private:
+  ConfigStore& store_;
+  std::string (*detectedLocale_)();
+  std::string locale_;
+  bool matches_ = false;
+};
 
 const std::string* findSetting(int32_t key) {
   const auto& settings = configStore().settings;
@@ -74,9 +65,8 @@ ConfigStore& configStore() {
   return store;
 }
 
-bool loadConfigurationFrom(PayloadReader& reader, ConfigStore& store, std::string (*detectedLocale)(),
-                           std::wstring& errorText) {
-  store.clear();
+bool readConfigBlock(PayloadReader& reader, ConfigBlockVisitor& visitor, uint32_t& endPosition,
+                     std::wstring& errorText) {
   auto failed = [&]() {
     const wchar_t* text = reader.failure();
     errorText = text != nullptr ? text : L"Internal Error: readInt";
@@ -94,15 +84,49 @@ bool loadConfigurationFrom(PayloadReader& reader, ConfigStore& store, std::strin
   int64_t reserved3 = 0;
   if (!reader.readInt(reserved1) || !reader.readInt(reserved2) || !reader.readLong(reserved3)) return failed();
 
-  if (!readTable(reader, store.settings, &PayloadReader::readString)) return failed();
-  if (!readTable(reader, store.messages, &PayloadReader::readWString)) return failed();
+  // Each table: a signed count, then count times a key and a value.
+  int32_t count = 0;
+  if (!reader.readInt(count)) return failed();
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t key = 0;
+    std::string value;
+    if (!reader.readInt(key) || !reader.readString(value)) return failed();
+    visitor.setting(key, std::move(value));
+  }
+  if (!reader.readInt(count)) return failed();
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t key = 0;
+    std::wstring value;
+    if (!reader.readInt(key) || !reader.readWString(value)) return failed();
+    visitor.message(key, std::move(value));
+  }
 
-  // The locale is needed from here on: the sections below are chosen by it.
-  std::string locale = detectedLocale != nullptr ? detectedLocale() : std::string("en");
-  splitLocale(locale);
+  visitor.beforeSections();
+  int32_t sections = 0;
+  if (!reader.readInt(sections)) return failed();
+  for (int32_t s = 0; s < sections; ++s) {
+    std::string prefix;
+    int32_t entries = 0;
+    if (!reader.readString(prefix) || !reader.readInt(entries)) return failed();
+    visitor.section(prefix);
+    for (int32_t i = 0; i < entries; ++i) {
+      int32_t key = 0;
+      std::wstring text;
+      if (!reader.readInt(key) || !reader.readWString(text)) return failed();
+      visitor.sectionEntry(key, std::move(text));
+    }
+  }
+  endPosition = reader.source().position();
+  return true;
+}
 
-  if (!readSections(reader, store, locale)) return failed();
-  store.configEndPosition = reader.source().position();
+bool loadConfigurationFrom(PayloadReader& reader, ConfigStore& store, std::string (*detectedLocale)(),
+                           std::wstring& errorText) {
+  store.clear();
+  StoreFiller filler(store, detectedLocale);
+  uint32_t end = 0;
+  if (!readConfigBlock(reader, filler, end, errorText)) return false;
+  store.configEndPosition = end;
   return true;
 }
 

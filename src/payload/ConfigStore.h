@@ -34,6 +34,26 @@ ConfigStore& configStore();
 bool loadConfigurationFrom(PayloadReader& reader, ConfigStore& store, std::string (*detectedLocale)(),
                            std::wstring& errorText);
 
+// Receives the configuration block entry by entry, in payload order.
+class ConfigBlockVisitor {
+ public:
+  virtual ~ConfigBlockVisitor() = default;
+  virtual void setting(int32_t key, std::string&& value) = 0;
+  virtual void message(int32_t key, std::wstring&& value) = 0;
+  // After the messages, before the first locale section is read.
+  virtual void beforeSections() {}
+  virtual void section(const std::string& prefix) = 0;
+  // An entry of the section named last.
+  virtual void sectionEntry(int32_t key, std::wstring&& value) = 0;
+};
+
+// Reads the configuration block from a reader positioned at the payload's first
+// byte, handing every entry to visitor; the rule that loadConfigurationFrom
+// applies, also for tools that show the block as stored. endPosition receives
+// the first byte after the block. On failure errorText receives the text to show.
+bool readConfigBlock(PayloadReader& reader, ConfigBlockVisitor& visitor, uint32_t& endPosition,
+                     std::wstring& errorText);
+
 // Accessors over the process-wide store.
 // The settings value cut to size - 1 characters; a cut logs
 // "ERROR: config string %d truncated (%d %d)" with key, size and full length.

@@ -20,6 +20,8 @@ constexpr int32_t kSizeOfOptionalHeaderOffset = 20;  // from e_lfanew
 constexpr int32_t kSectionHeaderSize = 40;
 constexpr int32_t kSizeOfRawDataOffset = 16;       // within a section header
 constexpr int32_t kPointerToRawDataOffset = 20;    // within a section header
+// The data directory entry of the certificate table (signatures): file offset and size.
+constexpr int32_t kSecurityDirectoryIndex = 4;
 
 // File offset of the last section table entry: e_lfanew + 24 + O + 40 * (N - 1).
 constexpr int64_t lastSectionHeaderOffset(int32_t lfanew, int16_t sections, int16_t optionalHeaderSize) {

@@ -1,6 +1,7 @@
 #include "payload/PayloadReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "launcher/Log.h"
@@ -100,27 +101,35 @@ bool PayloadReader::readWString(std::wstring& value) {
   return true;
 }
 
+void PayloadReader::seekTo(int64_t position) {
+  // Header fields come from the file and may be anything: offsets are summed in
+  // 64 bits, and one outside the 32-bit file positions is refused by the source
+  // (the next read fails), never wrapped around to another place.
+  source_.seek(position < 0 || position > INT32_MAX ? -1 : static_cast<int32_t>(position));
+}
+
 bool PayloadReader::seekToPayload() {
   using namespace payload;
   int32_t lfanew = 0, rawDataSize = 0, rawDataOffset = 0;
   int16_t sections = 0, optionalHeader = 0;
-  source_.seek(kDosLfanewOffset);
+  seekTo(kDosLfanewOffset);
   if (!readInt(lfanew)) return false;
-  source_.seek(lfanew + kNumberOfSectionsOffset);
+  seekTo(static_cast<int64_t>(lfanew) + kNumberOfSectionsOffset);
   if (!readShort(sections)) return false;
   logMessage(L"number of sections: %d", static_cast<int>(sections));
-  source_.seek(lfanew + kSizeOfOptionalHeaderOffset);
+  seekTo(static_cast<int64_t>(lfanew) + kSizeOfOptionalHeaderOffset);
   if (!readShort(optionalHeader)) return false;
   logMessage(L"size of optional headers: %d", static_cast<int>(optionalHeader));
   // Positions are 32-bit: the payload lies below 2 GiB.
-  int32_t tableStart = static_cast<int32_t>(lastSectionHeaderOffset(lfanew, sections, optionalHeader));
+  int64_t tableStart = lastSectionHeaderOffset(lfanew, sections, optionalHeader);
   logMessage(L"resSectionTableStart: %d", static_cast<int>(tableStart));
-  source_.seek(tableStart + kSizeOfRawDataOffset);
+  seekTo(tableStart + kSizeOfRawDataOffset);
   if (!readInt(rawDataSize)) return false;
-  source_.seek(tableStart + kPointerToRawDataOffset);
+  seekTo(tableStart + kPointerToRawDataOffset);
   if (!readInt(rawDataOffset)) return false;
   logMessage(L"rawDataSize: %d, rawDataOffset: %d", static_cast<int>(rawDataSize), static_cast<int>(rawDataOffset));
-  source_.seek(static_cast<int32_t>(static_cast<uint32_t>(rawDataOffset) + static_cast<uint32_t>(rawDataSize)));
+  // Either field negative is no file position: the first payload read fails.
+  seekTo(rawDataSize < 0 || rawDataOffset < 0 ? -1 : static_cast<int64_t>(rawDataOffset) + rawDataSize);
   return true;
 }
 

@@ -36,6 +36,7 @@ class PayloadReader {
   bool readExact(void* dest, uint32_t size, uint32_t& got, uint32_t& lastError);
   bool readBytes(std::string& out, int64_t count);
   bool fail(const wchar_t* text);
+  void seekTo(int64_t position);
 
   ByteSource& source_;
   const wchar_t* failure_ = nullptr;

@@ -52,8 +52,19 @@ bool writePayload(const Payload& payload, std::FILE* out, std::string& error);
 // last PE section. Returns false when the headers cannot be read.
 bool payloadOffset(const std::string& image, uint64_t& offset);
 
+// Clears the security directory entry of a PE image (the certificate table of a
+// signed stub). The table lies behind the last section and is not copied; an entry
+// left pointing into the payload would make the copy a broken signed file.
+// Returns true when there was an entry to clear.
+bool clearCertificateEntry(std::string& image);
+
+// The certificate table named by the security directory of a PE image's headers
+// (headers: the file's first bytes, at least up to the optional header's data
+// directories). Returns false when there is none.
+bool certificateTable(const std::string& headers, uint64_t& offset, uint64_t& size);
+
 // Copies the launcher stub (cut or zero-padded at the end of its last section's
-// raw data), appends the payload, and writes it all to outPath through a
+// raw data, its certificate entry cleared), appends the payload, and writes it all to outPath through a
 // temporary name that is renamed at the end; on failure nothing is left at outPath.
 bool buildLauncher(const std::string& stubPath, const Payload& payload, const std::string& outPath,
                    std::string& error);

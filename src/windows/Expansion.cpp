@@ -146,6 +146,12 @@ void replaceAll(std::string& text, const std::string& name, const std::string& v
   replaceAllIn(text, name, value, limit);
 }
 
+std::vector<std::string> launcherVariableNames() {
+  std::vector<std::string> names;
+  for (const Row& row : kRows) names.emplace_back(row.name);
+  return names;
+}
+
 void expandWith(std::wstring& text, bool ansiForms, const WideExpansionInputs& in, size_t limit) {
   for (const Row& row : kRows) {
     const std::wstring name = widenBytes(row.name);

@@ -70,4 +70,8 @@ void expandWith(std::wstring& text, bool ansiForms, const WideExpansionInputs& i
                 size_t limit = kExpansionLimit);
 void expandNarrowWith(std::string& text, const NarrowExpansionInputs& inputs, size_t limit = kExpansionLimit);
 
+// The names of the fixed table in replacement order ("%WENDLE_EXEDIR%" ...
+// "${launcher:sys.tempDir}"), for the generator's checks of configuration text.
+std::vector<std::string> launcherVariableNames();
+
 }  // namespace wendle

@@ -1,17 +1,28 @@
 // A log backend that keeps every line in memory, for tests of portable code.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "launcher/Format.h"
 #include "launcher/Log.h"
 
 namespace wendle::test {
 
 class LogCapture : public LogBackend {
  public:
-  LogCapture() { setLogBackend(this); }
-  ~LogCapture() override { setLogBackend(nullptr); }
+  // Captures the log; a log format the formatter refuses fails the test.
+  LogCapture() {
+    setLogBackend(this);
+    previousRefusal_ = setFormatRefusalHandler(
+        [](const std::string& conversion) { ADD_FAILURE() << "log format with unknown conversion " << conversion; });
+  }
+  ~LogCapture() override {
+    setLogBackend(nullptr);
+    setFormatRefusalHandler(previousRefusal_);
+  }
   bool enabled() override { return true; }
   void writeLine(const std::wstring& text, bool isError) override {
     lines.push_back(isError ? L"ERROR: " + text : text);
@@ -22,6 +33,9 @@ class LogCapture : public LogBackend {
     return false;
   }
   std::vector<std::wstring> lines;
+
+ private:
+  FormatRefusalHandler previousRefusal_ = nullptr;
 };
 
 }  // namespace wendle::test

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -278,6 +280,8 @@ RunResult Scenario::run(const std::wstring& exe, const std::wstring& arguments, 
     std::string bytes = readFileBytes(result.logPath);
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     result.log = fromUtf8(bytes);
+    // The launcher's formatter marks a conversion it does not know: a log line with one is a fault.
+    EXPECT_EQ(result.log.find(L"[unknown format "), std::wstring::npos) << toUtf8(result.log);
   }
   return result;
 }

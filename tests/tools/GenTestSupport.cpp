@@ -66,6 +66,26 @@ bool GenTest::build(const std::string& toml, Diagnostic& error, const std::strin
   return buildExecutable((dir_ / "wendle.toml").string(), stub_.string(), (dir_ / out).string(), error);
 }
 
+bool GenTest::buildChecked(const std::string& toml, std::vector<std::string>& diagnostics, bool warningsAsErrors,
+                           const std::string& out) {
+  writeFile(dir_ / "wendle.toml", toml);
+  fs::path runtime = dir_ / "runtime" / "wendle-runtime.jar";
+  if (!fs::exists(runtime)) writeFile(runtime, "PK runtime stand-in");
+  BuildOptions options;
+  options.runtimeJar = runtime.string();
+  options.warningsAsErrors = warningsAsErrors;
+  std::vector<Diagnostic> found;
+  bool ok = buildExecutable((dir_ / "wendle.toml").string(), stub_.string(), (dir_ / out).string(), options, found);
+  diagnostics.clear();
+  const std::string prefix = dir_.string() + "/";
+  for (const Diagnostic& d : found) {
+    std::string line = d.format();
+    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+    diagnostics.push_back(line);
+  }
+  return ok;
+}
+
 InspectedPayload GenTest::buildAndRead(const std::string& toml, const std::string& out) {
   Diagnostic error;
   InspectedPayload p;

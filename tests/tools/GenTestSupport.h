@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Config.h"
 #include "Inspect.h"
@@ -30,6 +31,10 @@ class GenTest : public ::testing::Test {
 
   // Writes wendle.toml with text into the scratch directory and builds it.
   bool build(const std::string& toml, Diagnostic& error, const std::string& out = "out.exe");
+  // What a user's build runs: checks included, a stand-in wendle-runtime.jar
+  // offered for embedding. Diagnostics are formatted with the file name only.
+  bool buildChecked(const std::string& toml, std::vector<std::string>& diagnostics, bool warningsAsErrors = false,
+                    const std::string& out = "out.exe");
   // build() that must succeed; returns the payload read back from the output.
   InspectedPayload buildAndRead(const std::string& toml, const std::string& out = "out.exe");
   // The last value of each settings key of a payload.

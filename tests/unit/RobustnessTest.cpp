@@ -11,6 +11,7 @@
 #include "payload/ConfigStore.h"
 #include "payload/PayloadWriter.h"
 #include "support/LogCapture.h"
+#include "support/SplitModel.h"
 
 namespace wendle {
 namespace {
@@ -57,7 +58,7 @@ TEST(Robustness, ArbitraryCommandLinesSplitAndParse) {
     for (size_t i = 0; i < length; ++i) text.push_back(alphabet[rng() % (sizeof(alphabet) / sizeof(wchar_t) - 1)]);
     ArgumentVector args;
     splitCommandLine(text, args);
-    for (const auto& a : args.items()) EXPECT_LE(a.size(), text.size());
+    ASSERT_EQ(args.items(), test::splitModel(text)) << "round " << round;
     recogniseRunMode(args);
     std::string narrow(text.begin(), text.end());
     CommandWord cw = parseCommandTail(narrow);

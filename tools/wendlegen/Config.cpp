@@ -9,6 +9,7 @@
 #include <map>
 #include <system_error>
 
+#include "Checks.h"
 #include "Packing.h"
 #include "Schema.h"
 #include "Text.h"
@@ -23,10 +24,13 @@ using Origins = std::map<int32_t, std::string>;
 
 class Parser {
  public:
-  Parser(std::string fileName, std::string baseDir, payload::Payload& out, Diagnostic& error)
-      : fileName_(std::move(fileName)), baseDir_(std::move(baseDir)), out_(out), error_(error) {}
+  Parser(std::string fileName, std::string baseDir, payload::Payload& out, Diagnostic& error,
+         const BuildOptions* options = nullptr)
+      : fileName_(std::move(fileName)), baseDir_(std::move(baseDir)), out_(out), error_(error), options_(options) {}
 
   bool run(const toml::table& root);
+  // What the checks read: the settings as the launcher will see them, with their places.
+  CheckInput checkInput() const;
 
  private:
   bool fail(const toml::source_region& where, const std::string& setting, const std::string& text) {
@@ -54,13 +58,18 @@ class Parser {
                   std::vector<std::pair<int32_t, std::u16string>>* messages, bool settings);
   bool keyNumber(const toml::key& key, const std::string& setting, int32_t& number);
   bool sourceFile(const toml::node& node, const std::string& setting, std::string& path);
+  bool embedRuntime();
 
   std::string fileName_;
   std::string baseDir_;
   payload::Payload& out_;
   Diagnostic& error_;
+  const BuildOptions* options_;  // nullptr: the configuration as it stands, no runtime added
   std::map<int32_t, std::string> settings_;
   Origins settingOrigins_;
+  std::map<int32_t, toml::source_region> settingPlaces_;
+  bool embedRuntime_ = true;
+  const toml::node* embedRuntimeNode_ = nullptr;
   std::map<int32_t, std::u16string> messages_;
   Origins messageOrigins_;
 };
@@ -71,6 +80,7 @@ bool Parser::addSetting(int32_t key, std::string value, const toml::source_regio
     return fail(where, setting, "writes settings key " + std::to_string(key) + ", which " + it->second + " writes already");
   }
   settings_[key] = std::move(value);
+  settingPlaces_[key] = where;
   return true;
 }
 
@@ -146,16 +156,16 @@ bool Parser::sourceFile(const toml::node& node, const std::string& setting, std:
   const auto* s = node.as_string();
   if (!s) return fail(node.source(), setting, std::string("expected a string, found ") + typeName(node));
   if (s->get().empty()) return fail(node.source(), setting, "must not be empty");
-  fs::path p(s->get());
-  if (p.is_relative()) p = fs::path(baseDir_) / p;
+  fs::path p = pathOf(s->get());
+  if (p.is_relative()) p = pathOf(baseDir_) / p;
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
-  if (ec || !fs::exists(st)) return fail(node.source(), setting, "file not found: " + p.string());
-  if (!fs::is_regular_file(st)) return fail(node.source(), setting, "not a regular file: " + p.string());
-  std::FILE* f = std::fopen(p.string().c_str(), "rb");
-  if (!f) return fail(node.source(), setting, "cannot read " + p.string() + ": " + std::strerror(errno));
+  if (ec || !fs::exists(st)) return fail(node.source(), setting, "file not found: " + textOf(p));
+  if (!fs::is_regular_file(st)) return fail(node.source(), setting, "not a regular file: " + textOf(p));
+  std::FILE* f = std::fopen(textOf(p).c_str(), "rb");
+  if (!f) return fail(node.source(), setting, "cannot read " + textOf(p) + ": " + std::strerror(errno));
   std::fclose(f);
-  path = p.string();
+  path = textOf(p);
   return true;
 }
 
@@ -164,6 +174,12 @@ bool Parser::files(const toml::table& table) {
     std::string name(key.str());
     if (name == "remainder") {
       if (!sourceFile(value, "files.remainder", out_.remainderPath)) return false;
+    } else if (name == "embed_runtime") {
+      if (!value.is_boolean()) {
+        return fail(value.source(), "files.embed_runtime", std::string("expected a boolean, found ") + typeName(value));
+      }
+      embedRuntime_ = value.as_boolean()->get();
+      embedRuntimeNode_ = &value;
     } else if (name == "embed") {
       const toml::array* arr = value.as_array();
       if (!arr) return fail(value.source(), "files.embed", std::string("expected an array of tables, found ") + typeName(value));
@@ -188,7 +204,7 @@ bool Parser::files(const toml::table& table) {
           if (!packText(*nameNode, setting + ".name", embeddedName, e)) return fail(e);
         } else {
           uint32_t bad = 0;
-          if (!settingsTextFromUtf8(fs::path(src->as_string()->get()).filename().string(), embeddedName, bad)) {
+          if (!settingsTextFromUtf8(textOf(pathOf(src->as_string()->get()).filename()), embeddedName, bad)) {
             return fail(src->source(), setting + ".source", "the file name cannot be stored; give \"name\"");
           }
         }
@@ -252,6 +268,9 @@ bool Parser::rawEntries(const toml::table& table, const std::string& prefix,
     if (!keyNumber(key, setting, number)) return false;
     PackError e;
     if (settings) {
+      if (number == kAlignmentKey) {
+        return fail(key.source(), setting, "settings key 2004 is written by wendlegen (padding for signing)");
+      }
       if (isGeneratedKey(number)) {
         return fail(key.source(), setting, "settings keys 2002 and 2003 are written from files.embed");
       }
@@ -363,6 +382,7 @@ bool Parser::run(const toml::table& root) {
   for (const MessageDef& m : messageCatalogue()) {
     if (!messages_.count(m.key)) messages_[m.key] = payload::utf16FromUtf8(m.defaultText);
   }
+  if (options_ && !embedRuntime()) return false;
   // Key order, whatever the order in the file: equal configurations give equal bytes.
   out_.settings.assign(settings_.begin(), settings_.end());
   out_.messages.assign(messages_.begin(), messages_.end());
@@ -370,6 +390,66 @@ bool Parser::run(const toml::table& root) {
     out_.addFileSettings(keys::kEmbeddedFileCount, keys::kEmbeddedFileNames);
     std::sort(out_.settings.begin(), out_.settings.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  return true;
+}
+
+bool isRuntimeName(const std::string& embeddedName) {
+  if (embeddedName.size() != std::strlen(kRuntimeJarName)) return false;
+  for (size_t i = 0; i < embeddedName.size(); ++i) {
+    char c = embeddedName[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != kRuntimeJarName[i]) return false;
+  }
+  return true;
+}
+
+// The runtime goes into the extraction directory, where archives are on the class
+// path without an entry; a configuration that embeds it itself keeps its own.
+bool Parser::embedRuntime() {
+  if (!embedRuntime_) return true;
+  for (const payload::EmbeddedFile& f : out_.files) {
+    if (isRuntimeName(f.name)) return true;
+  }
+  if (options_->runtimeJar.empty()) {
+    error_ = Diagnostic();
+    error_.file = fileName_;
+    error_.setting = "files.embed_runtime";
+    error_.text = std::string(kRuntimeJarName) +
+                  " (the launcher's Java side) was not found beside wendlegen, in ../share/wendle or in its build "
+                  "tree; give its path with --runtime, or set embed_runtime = false in [files] and put it on the "
+                  "class path yourself";
+    return false;
+  }
+  payload::EmbeddedFile file;
+  file.name = kRuntimeJarName;
+  file.sourcePath = options_->runtimeJar;
+  out_.files.push_back(std::move(file));
+  return true;
+}
+
+CheckInput Parser::checkInput() const {
+  CheckInput in;
+  in.fileName = fileName_;
+  for (const auto& [key, text] : settings_) {
+    in.settings[key] = CheckedSetting{text, settingOrigins_.at(key), settingPlaces_.at(key)};
+  }
+  for (const payload::EmbeddedFile& f : out_.files) in.embeddedNames.push_back(f.name);
+  in.embedRuntime = embedRuntime_;
+  if (embedRuntimeNode_) in.embedRuntimePlace = embedRuntimeNode_->source();
+  return in;
+}
+
+// The TOML document, or a located syntax error.
+bool parseToml(const std::string& text, const std::string& fileName, toml::parse_result& result, Diagnostic& error) {
+  result = toml::parse(text, fileName);
+  if (!result) {
+    const toml::parse_error& e = result.error();
+    error.file = fileName;
+    error.line = static_cast<int>(e.source().begin.line);
+    error.column = static_cast<int>(e.source().begin.column);
+    error.text = std::string(e.description());
+    return false;
   }
   return true;
 }
@@ -395,7 +475,7 @@ bool readWholeFile(const std::string& path, std::string& out, std::string& error
 std::string Diagnostic::format() const {
   std::string s = file;
   if (line > 0) s += ":" + std::to_string(line) + ":" + std::to_string(column);
-  s += ": error: ";
+  s += warning ? ": warning: " : ": error: ";
   if (!setting.empty()) s += setting + ": ";
   return s + text;
 }
@@ -435,15 +515,8 @@ bool parseConfiguration(const std::string& text, const std::string& fileName, co
                         payload::Payload& out, Diagnostic& error) {
   out = payload::Payload();
   error = Diagnostic();
-  toml::parse_result result = toml::parse(text, fileName);
-  if (!result) {
-    const toml::parse_error& e = result.error();
-    error.file = fileName;
-    error.line = static_cast<int>(e.source().begin.line);
-    error.column = static_cast<int>(e.source().begin.column);
-    error.text = std::string(e.description());
-    return false;
-  }
+  toml::parse_result result;
+  if (!parseToml(text, fileName, result, error)) return false;
   Parser parser(fileName, baseDir, out, error);
   return parser.run(result.table());
 }
@@ -456,16 +529,116 @@ bool loadConfiguration(const std::string& path, payload::Payload& out, Diagnosti
     error.text = "cannot read the configuration: " + why;
     return false;
   }
-  fs::path base = fs::path(path).parent_path();
-  return parseConfiguration(text, path, base.empty() ? std::string(".") : base.string(), out, error);
+  fs::path base = pathOf(path).parent_path();
+  return parseConfiguration(text, path, base.empty() ? std::string(".") : textOf(base), out, error);
+}
+
+namespace {
+
+Diagnostic fileError(const std::string& file, std::string text) {
+  Diagnostic d;
+  d.file = file;
+  d.text = std::move(text);
+  return d;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::exists(pathOf(a), ec) && fs::exists(pathOf(b), ec) && fs::equivalent(pathOf(a), pathOf(b), ec) && !ec;
+}
+
+// The output must not be one of the build's inputs: it is replaced at the end.
+bool checkOutput(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
+                 const payload::Payload& payload, Diagnostic& error) {
+  fs::path parent = pathOf(outPath).parent_path();
+  std::error_code ec;
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    error = fileError(outPath, "the output folder " + textOf(parent) + " does not exist");
+    return false;
+  }
+  if (fs::is_directory(pathOf(outPath), ec)) {
+    error = fileError(outPath, "the output is a folder; give the executable's file name with -o");
+    return false;
+  }
+  std::vector<std::pair<std::string, std::string>> inputs = {{configPath, "the configuration"},
+                                                             {stubPath, "the launcher stub"}};
+  for (const payload::EmbeddedFile& f : payload.files) {
+    if (!f.sourcePath.empty()) inputs.emplace_back(f.sourcePath, "the embedded file " + f.name);
+  }
+  if (!payload.remainderPath.empty()) inputs.emplace_back(payload.remainderPath, "the remainder");
+  for (const auto& [path, what] : inputs) {
+    if (sameFile(path, outPath)) {
+      error = fileError(outPath, "the output would replace " + what + "; choose another name with -o");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool writeExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
+                     payload::Payload& payload, bool alignForSigning, Diagnostic& error);
+
+}  // namespace
+
+bool buildExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
+                     const BuildOptions& options, std::vector<Diagnostic>& diagnostics) {
+  diagnostics.clear();
+  Diagnostic error;
+  std::string text, why;
+  if (!readWholeFile(configPath, text, why)) {
+    diagnostics.push_back(fileError(configPath, "cannot read the configuration: " + why));
+    return false;
+  }
+  fs::path base = pathOf(configPath).parent_path();
+  payload::Payload payload;
+  toml::parse_result result;
+  if (!parseToml(text, configPath, result, error)) {
+    diagnostics.push_back(error);
+    return false;
+  }
+  Parser parser(configPath, base.empty() ? std::string(".") : textOf(base), payload, error, &options);
+  if (!parser.run(result.table())) {
+    diagnostics.push_back(error);
+    return false;
+  }
+  checkConfiguration(parser.checkInput(), diagnostics);
+  bool failed = false;
+  for (Diagnostic& d : diagnostics) {
+    if (options.warningsAsErrors) d.warning = false;
+    failed = failed || !d.warning;
+  }
+  if (failed) return false;
+  if (!checkOutput(configPath, stubPath, outPath, payload, error) ||
+      !writeExecutable(configPath, stubPath, outPath, payload, true, error)) {
+    diagnostics.push_back(error);
+    return false;
+  }
+  return true;
 }
 
 bool buildExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
                      Diagnostic& error) {
   payload::Payload payload;
   if (!loadConfiguration(configPath, payload, error)) return false;
+  return writeExecutable(configPath, stubPath, outPath, payload, false, error);
+}
+
+namespace {
+
+// Signing pads a file to a multiple of 8 bytes before it appends the certificate
+// table, which would put zeros behind the remainder. A settings entry that the
+// launcher does not read takes that padding inside the configuration block.
+void alignForSigning(payload::Payload& payload, uint64_t length) {
+  size_t padding = static_cast<size_t>((8 - length % 8) % 8);
+  auto at = std::lower_bound(payload.settings.begin(), payload.settings.end(), kAlignmentKey,
+                             [](const auto& entry, int32_t key) { return entry.first < key; });
+  payload.settings.insert(at, {kAlignmentKey, std::string(padding, ' ')});
+}
+
+bool writeExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
+                     payload::Payload& payload, bool align, Diagnostic& error) {
   std::error_code ec;
-  if (fs::exists(outPath, ec) && fs::equivalent(stubPath, outPath, ec)) {
+  if (sameFile(stubPath, outPath)) {
     error = Diagnostic();
     error.file = outPath;
     error.text = "the output would replace the launcher stub";
@@ -492,8 +665,15 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
     error.text = "the launcher stub is not a PE executable";
     return false;
   }
-  uint64_t end = offset + payload::encodeConfigBlock(payload).size();
-  for (const payload::EmbeddedFile& f : payload.files) end += 8 + fs::file_size(f.sourcePath, ec);
+  uint64_t records = 0;
+  for (const payload::EmbeddedFile& f : payload.files) records += 8 + fs::file_size(pathOf(f.sourcePath), ec);
+  if (align) {
+    // The padding entry's own key and length add 8 bytes, which keep the length's remainder.
+    uint64_t remainder =
+        payload.remainderPath.empty() ? payload.remainder.size() : fs::file_size(pathOf(payload.remainderPath), ec);
+    alignForSigning(payload, offset + payload::encodeConfigBlock(payload).size() + records + remainder);
+  }
+  uint64_t end = offset + payload::encodeConfigBlock(payload).size() + records;
   if (end > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
     error = Diagnostic();
     error.file = configPath;
@@ -511,5 +691,7 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace wendle::gen

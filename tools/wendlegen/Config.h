@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "payload/PayloadWriter.h"
 
@@ -14,8 +15,19 @@ struct Diagnostic {
   int column = 0;
   std::string setting;
   std::string text;
+  bool warning = false;  // printed, output still written (unless warnings count as errors)
 
   std::string format() const;
+};
+
+// The Java side of the launcher, embedded unless [files] embed_runtime = false.
+constexpr const char* kRuntimeJarName = "wendle-runtime.jar";
+
+struct BuildOptions {
+  // wendle-runtime.jar to embed; empty when none was found (then a configuration
+  // that embeds the runtime is an error).
+  std::string runtimeJar;
+  bool warningsAsErrors = false;
 };
 
 // Parses configuration text. Relative source paths of embedded files and of the
@@ -32,8 +44,18 @@ bool loadConfiguration(const std::string& path, payload::Payload& out, Diagnosti
 std::string embeddedNameProblem(const std::string& name);
 
 // Loads the configuration and writes the launcher copy: the stub followed by the
-// payload. Nothing is left at outPath on failure.
+// payload. Nothing is left at outPath on failure. Reads the configuration as it
+// stands: no checks of a usable configuration, no runtime added (the packing layer).
 bool buildExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
                      Diagnostic& error);
+
+// What a user's build runs: loads the configuration, embeds the runtime, checks
+// that the configuration can start (errors) and is likely what was meant
+// (warnings), and writes the launcher copy when there is no error. Every
+// diagnostic lands in diagnostics, in file order; returns false
+// on any error (warnings count as errors with options.warningsAsErrors). An
+// existing outPath is replaced only by a complete new file.
+bool buildExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
+                     const BuildOptions& options, std::vector<Diagnostic>& diagnostics);
 
 }  // namespace wendle::gen

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Text.h"
+
 namespace wendle::gen {
 
 FileByteSource::~FileByteSource() {
@@ -12,7 +14,7 @@ FileByteSource::~FileByteSource() {
 
 bool FileByteSource::open(const std::string& path, std::string& error) {
   std::error_code ec;
-  uintmax_t n = std::filesystem::file_size(path, ec);
+  uintmax_t n = std::filesystem::file_size(pathOf(path), ec);
   if (ec) {
     error = "cannot read " + path + ": " + ec.message();
     return false;

@@ -12,6 +12,7 @@
 #include "Schema.h"
 #include "Text.h"
 #include "payload/ConfigKeys.h"
+#include "payload/ConfigStore.h"
 #include "payload/PayloadFormat.h"
 #include "payload/PayloadReader.h"
 
@@ -85,6 +86,7 @@ std::string settingName(int32_t key) {
   if (const SettingDef* s = findSettingByKey(key)) return qualifiedName(*s);
   if (key == keys::kEmbeddedFileCount) return "files.embed (count)";
   if (key == keys::kEmbeddedFileNames) return "files.embed (names)";
+  if (key == kAlignmentKey) return "(padding for signing)";
   if (key == keys::kVersionOptionCount) return "vm.version_options (count)";
   if (key >= keys::kVersionOptionBase && key < keys::kVersionOptionBase + 2 * kMaxVersionLines) {
     int32_t i = (key - keys::kVersionOptionBase) / 2;
@@ -117,6 +119,7 @@ toml::table configurationTable(const InspectedPayload& p) {
   std::map<int32_t, std::string> settings = lastSettings(p);
   settings.erase(keys::kEmbeddedFileCount);
   settings.erase(keys::kEmbeddedFileNames);
+  settings.erase(kAlignmentKey);
 
   // Version-specific option lines, when complete and in the generator's form.
   auto count = settings.find(keys::kVersionOptionCount);
@@ -243,81 +246,49 @@ bool readPayload(ByteSource& source, uint64_t fileSize, InspectedPayload& out, s
   out.fileSize = fileSize;
   PayloadReader reader(source);
   if (!reader.seekToPayload()) {
-    error = readerError(reader, "the PE headers cannot be read");
+    error = readerError(reader, "not a launcher: it is not a PE executable");
     return false;
   }
   out.payloadOffset = source.position();
   if (out.payloadOffset >= fileSize) {
-    error = "no payload: the file ends where the payload would begin (offset " + std::to_string(out.payloadOffset) + ")";
+    error = "not a launcher: no payload follows its PE sections (the file ends at offset " +
+            std::to_string(out.payloadOffset) + ")";
     return false;
   }
-  int32_t magic = 0, reserved = 0;
-  int64_t reservedLong = 0;
-  if (!reader.readInt(magic)) {
-    error = readerError(reader, "cannot read the magic");
-    return false;
-  }
-  if (static_cast<uint32_t>(magic) != payload::kMagic) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "wrong magic 0x%08X (expected 0x%08X)", static_cast<unsigned>(magic),
-                  static_cast<unsigned>(payload::kMagic));
-    error = buf;
-    return false;
-  }
-  if (!reader.readInt(reserved) || !reader.readInt(reserved) || !reader.readLong(reservedLong)) {
-    error = readerError(reader, "the header is cut short");
-    return false;
-  }
-  int32_t count = 0;
-  if (!reader.readInt(count)) {
-    error = readerError(reader, "cannot read the settings count");
-    return false;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t key = 0;
-    std::string value;
-    if (!reader.readInt(key) || !reader.readString(value)) {
-      error = readerError(reader, ("settings entry " + std::to_string(i) + " is cut short").c_str());
-      return false;
+  // The block as the launcher reads it, entry by entry in payload order.
+  struct Collector final : ConfigBlockVisitor {
+    explicit Collector(InspectedPayload& p) : p_(p) {}
+    void setting(int32_t key, std::string&& value) override { p_.settings.emplace_back(key, std::move(value)); }
+    void message(int32_t key, std::wstring&& value) override { p_.messages.emplace_back(key, toU16(value)); }
+    void section(const std::string& prefix) override {
+      p_.sections.emplace_back();
+      p_.sections.back().prefix = prefix;
     }
-    out.settings.emplace_back(key, std::move(value));
-  }
-  if (!reader.readInt(count)) {
-    error = readerError(reader, "cannot read the messages count");
+    void sectionEntry(int32_t key, std::wstring&& value) override {
+      p_.sections.back().entries.emplace_back(key, toU16(value));
+    }
+    InspectedPayload& p_;
+  } collector(out);
+  uint32_t blockEnd = 0;
+  std::wstring failure;
+  if (!readConfigBlock(reader, collector, blockEnd, failure)) {
+    if (failure == L"Internal Error: magic") {
+      source.seek(static_cast<int32_t>(out.payloadOffset));
+      int32_t magic = 0;
+      PayloadReader again(source);
+      again.readInt(magic);
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "not a launcher: no wendle payload follows its PE sections (wrong magic 0x%08X, expected 0x%08X)",
+                    static_cast<unsigned>(magic), static_cast<unsigned>(payload::kMagic));
+      error = buf;
+    } else {
+      error = "the configuration block is cut short (";
+      for (wchar_t c : failure) error += static_cast<char>(c);
+      error += ")";
+    }
     return false;
   }
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t key = 0;
-    std::wstring value;
-    if (!reader.readInt(key) || !reader.readWString(value)) {
-      error = readerError(reader, ("message entry " + std::to_string(i) + " is cut short").c_str());
-      return false;
-    }
-    out.messages.emplace_back(key, toU16(value));
-  }
-  if (!reader.readInt(count)) {
-    error = readerError(reader, "cannot read the locale section count");
-    return false;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    payload::LocaleSection section;
-    int32_t entries = 0;
-    if (!reader.readString(section.prefix) || !reader.readInt(entries)) {
-      error = readerError(reader, ("locale section " + std::to_string(i) + " is cut short").c_str());
-      return false;
-    }
-    for (int32_t j = 0; j < entries; ++j) {
-      int32_t key = 0;
-      std::wstring value;
-      if (!reader.readInt(key) || !reader.readWString(value)) {
-        error = readerError(reader, ("locale section " + std::to_string(i) + " is cut short").c_str());
-        return false;
-      }
-      section.entries.emplace_back(key, toU16(value));
-    }
-    out.sections.push_back(std::move(section));
-  }
-  out.configEnd = source.position();
+  out.configEnd = blockEnd;
 
   std::map<int32_t, std::string> settings = lastSettings(out);
   int64_t fileCount = launcherNumber(settings[keys::kEmbeddedFileCount]);
@@ -343,6 +314,18 @@ bool readPayload(ByteSource& source, uint64_t fileSize, InspectedPayload& out, s
   }
   out.remainderOffset = pos;
   out.remainderSize = fileSize - pos;
+  // Signing appends a certificate table behind the remainder: the remainder ends where it begins.
+  std::string headers(4096, '\0');
+  uint32_t got = 0, lastError = 0;
+  source.seek(0);
+  if (source.read(&headers[0], static_cast<uint32_t>(headers.size()), got, lastError)) {
+    headers.resize(got);
+    uint64_t tableOffset = 0, tableSize = 0;
+    if (payload::certificateTable(headers, tableOffset, tableSize) && tableOffset >= pos && tableOffset <= fileSize) {
+      out.remainderSize = tableOffset - pos;
+      out.certificateTableSize = fileSize - tableOffset;
+    }
+  }
   return true;
 }
 
@@ -350,7 +333,7 @@ bool inspectExecutable(const std::string& path, InspectedPayload& out, std::stri
   FileByteSource source;
   if (!source.open(path, error)) return false;
   if (!readPayload(source, source.size(), out, error)) {
-    error = path + ": " + error;
+    error = path + (error.compare(0, 15, "not a launcher:") == 0 ? " is " : ": ") + error;
     return false;
   }
   return true;
@@ -386,6 +369,7 @@ std::string formatListing(const InspectedPayload& p) {
     o << line;
   }
   o << "remainder: " << p.remainderSize << " bytes\n";
+  if (p.certificateTableSize > 0) o << "certificate table (signature): " << p.certificateTableSize << " bytes\n";
   return o.str();
 }
 
@@ -438,6 +422,7 @@ std::string formatJson(const InspectedPayload& p) {
   }
   payloadTable.insert("files", std::move(files));
   payloadTable.insert("remainder_size", static_cast<int64_t>(p.remainderSize));
+  payloadTable.insert("certificate_table_size", static_cast<int64_t>(p.certificateTableSize));
   root.insert("payload", std::move(payloadTable));
   root.insert("configuration", configurationTable(p));
   std::ostringstream o;

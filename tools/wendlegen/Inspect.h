@@ -27,7 +27,8 @@ struct InspectedPayload {
   std::vector<payload::LocaleSection> sections;
   std::vector<InspectedFile> files;
   uint64_t remainderOffset = 0;
-  uint64_t remainderSize = 0;
+  uint64_t remainderSize = 0;         // up to the certificate table of a signed file
+  uint64_t certificateTableSize = 0;  // from the table to the end of the file; 0 when unsigned
 };
 
 // Reads the payload the way the launcher does (sections by position, counts of 0

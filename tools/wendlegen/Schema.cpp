@@ -119,7 +119,7 @@ std::string qualifiedName(const SettingDef& def) {
 }
 
 bool isGeneratedKey(int32_t key) {
-  return key == keys::kEmbeddedFileCount || key == keys::kEmbeddedFileNames;
+  return key == keys::kEmbeddedFileCount || key == keys::kEmbeddedFileNames || key == kAlignmentKey;
 }
 
 }  // namespace wendle::gen

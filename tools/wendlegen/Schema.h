@@ -52,7 +52,11 @@ std::string qualifiedName(const SettingDef& def);
 constexpr int32_t kMessageLimit = 6000;
 // Version-specific option lines: keys 10201 + 2i (prefix) and 10202 + 2i (line).
 constexpr int32_t kVersionLineLimit = 6000;
-// Settings keys that the generator always writes itself (embedded file count and names).
+// Padding that makes a generated executable a multiple of 8 bytes long, so that
+// signing appends its certificate table right behind the remainder. Not read by the launcher.
+constexpr int32_t kAlignmentKey = 2004;
+// Settings keys that the generator always writes itself (embedded file count and
+// names, alignment padding).
 bool isGeneratedKey(int32_t key);
 
 }  // namespace wendle::gen

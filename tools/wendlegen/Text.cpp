@@ -88,4 +88,8 @@ std::string utf8FromUtf16(const std::u16string& text) {
   return out;
 }
 
+std::filesystem::path pathOf(const std::string& text) { return std::filesystem::u8path(text); }
+
+std::string textOf(const std::filesystem::path& path) { return path.u8string(); }
+
 }  // namespace wendle::gen

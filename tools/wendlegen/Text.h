@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace wendle::gen {
@@ -17,5 +18,11 @@ std::string utf8FromSettingsText(const std::string& text);
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string utf8FromUtf16(const std::u16string& text);
+
+// Paths are narrow text in UTF-8: on POSIX, and on Windows through wendlegen.exe's
+// manifest, which makes UTF-8 the code page of the file functions. These convert
+// to and from std::filesystem paths without the library's own narrow conversion.
+std::filesystem::path pathOf(const std::string& text);
+std::string textOf(const std::filesystem::path& path);
 
 }  // namespace wendle::gen

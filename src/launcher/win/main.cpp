@@ -53,8 +53,10 @@ int runCommand(const CommandWord& cw) {
 }
 
 void runDispatcher() {
-  std::string name = serviceName;
-  SERVICE_TABLE_ENTRYA table[] = {{name.data(), serviceMain}, {nullptr, nullptr}};
+  // The table's name has a buffer of its own for the life of the process:
+  // serviceMain replaces serviceName while the dispatcher still holds the table.
+  static std::string& tableName = *new std::string(serviceName);
+  static SERVICE_TABLE_ENTRYA table[] = {{tableName.data(), serviceMain}, {nullptr, nullptr}};
   logMessage(L"calling StartServiceCtrlDispatcher");
   BOOL ok = StartServiceCtrlDispatcherA(table);
   DWORD err = GetLastError();

@@ -2,7 +2,9 @@
 // the file handle, every seek an absolute seek with a signed 32-bit distance.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "payload/ByteSource.h"
 
@@ -12,5 +14,9 @@ namespace wendle {
 // read and write. Returns only on success: a failure logs
 // "Could not open %s" and ends the launcher with the media-file error text.
 std::unique_ptr<ByteSource> openOwnExecutable();
+
+// Any file as such a ByteSource (opened the same way); null when it cannot be
+// opened, with the system's error code in lastError.
+std::unique_ptr<ByteSource> openFileSource(const std::wstring& path, uint32_t& lastError);
 
 }  // namespace wendle

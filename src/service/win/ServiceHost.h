@@ -1,10 +1,23 @@
-// The service entry point that the dispatcher calls in the service process.
+// The service host: the entry point that the dispatcher calls in the service
+// process. It starts a child copy of the executable that runs the
+// application, supervises it, and ends the process when the child ends.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+
 namespace wendle {
 
 void WINAPI serviceMain(DWORD argc, LPSTR* argv);
+
+// Reads the child's output until the pipe ends and discards it, so the child
+// never blocks on a full pipe. Owns (and closes) the read end it is given.
+DWORD WINAPI drainChildOutput(LPVOID readEnd);
+
+// The creation flags of the child: DETACHED_PROCESS with the priority class
+// named by the service's value under HKLM "SOFTWARE\brackwater\wendle\priority"
+// (a value of exactly 4 bytes), else NORMAL_PRIORITY_CLASS.
+DWORD childCreationFlags(const std::string& name);
 
 }  // namespace wendle

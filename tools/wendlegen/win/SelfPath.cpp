@@ -1,4 +1,5 @@
 #include "SelfPath.h"
+#include "Text.h"
 
 #include <windows.h>
 
@@ -16,7 +17,7 @@ std::string selfExecutablePath() {
     std::fprintf(stderr, "wendlegen: GetModuleFileNameW failed (%lu)\n", static_cast<unsigned long>(err));
     return std::string();
   }
-  return std::filesystem::path(std::wstring(buf.data(), n)).string();
+  return textOf(std::filesystem::path(std::wstring(buf.data(), n)));
 }
 
 }  // namespace wendle::gen

@@ -83,7 +83,8 @@ public final class Wendle {
 
     /**
      * Opens the launcher's file at the first payload byte the launcher did not read; the
-     * stream runs to the end of the file. The caller closes it.
+     * stream runs to the end of the file, or of a signed file to its certificate table (the
+     * same bytes as before signing). The caller closes it.
      *
      * @throws IOException when the launcher's file or the position is not known, or the file
      *                     cannot be read
@@ -102,11 +103,11 @@ public final class Wendle {
         FileInputStream in = new FileInputStream(file);
         try {
             in.getChannel().position(position);
+            return Remainder.limited(in, Remainder.end(in.getChannel(), position) - position);
         } catch (IOException | RuntimeException e) {
             in.close();
             throw e;
         }
-        return in;
     }
 
     /** The console's output code page (for example "cp850"), or null when not passed. */

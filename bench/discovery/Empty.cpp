@@ -1,0 +1,2 @@
+// The baseline: a Windows executable that does nothing.
+int main() { return 0; }

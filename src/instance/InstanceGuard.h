@@ -1,0 +1,51 @@
+// The single-instance guard: the semaphore name every launch holds, and the
+// portable rules that build it. The Win32 side (checkSingleInstance, the
+// per-user process-id record, window raising) is in instance/win/.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace wendle {
+
+// This instance's semaphore name (narrow, ANSI code page), set by
+// checkSingleInstance on every launch it lets run and kept for the life of the
+// process. Unset before the guard ran, and when the name would not fit its
+// limit (the instance then runs without a semaphore). The JVM launch hands it
+// to the Java side when set.
+extern std::optional<std::string> instanceSemaphoreName;
+
+// A semaphore name is held in a buffer of this many bytes, terminator included.
+constexpr size_t kSemaphoreNameLimit = 6000;
+// The numbered scheme tries 0, 1, ... up to this number and no further.
+constexpr uint32_t kHighestInstanceNumber = 100000;
+
+// Bytes that begin a two-byte character in the narrow code page (none for
+// single-byte code pages and UTF-8, whose continuation bytes are never ASCII).
+using LeadBytes = std::bitset<256>;
+
+// "Global\" when global, else "Local\".
+std::string semaphoreNamespace(bool global);
+
+// The instance key with every backslash and blank replaced by '_'. The second
+// byte of a two-byte character is kept as it is, even when it is 0x5C.
+std::string sanitiseInstanceKey(const std::string& key, const LeadBytes& leadBytes);
+
+// base followed by the decimal number (when given); nothing when the result
+// and its terminator would not fit kSemaphoreNameLimit.
+std::optional<std::string> semaphoreName(const std::string& base, std::optional<uint32_t> number);
+
+// Tries to create a semaphore of the given name; true when one of that name
+// already existed. The caller keeps (or closes) what it created.
+using SemaphoreAttempt = std::function<bool(const std::string& name)>;
+
+// The numbered scheme: tries base + 0, base + 1, ... while the attempt reports
+// an existing semaphore and the number is below kHighestInstanceNumber, and
+// returns the name of the last attempt. Nothing when a name would not fit
+// (that name is not attempted).
+std::optional<std::string> claimNumberedName(const std::string& base, const SemaphoreAttempt& attempt);
+
+}  // namespace wendle

@@ -1,0 +1,140 @@
+#include "instance/win/SingleInstance.h"
+
+#include <optional>
+
+#include "fs/Paths.h"
+#include "launcher/Errors.h"
+#include "launcher/Log.h"
+#include "launcher/win/Handles.h"
+#include "launcher/win/LaunchSteps.h"
+#include "payload/ConfigKeys.h"
+#include "payload/ConfigStore.h"
+
+namespace wendle {
+namespace {
+
+constexpr const char* kPidsKey = "SOFTWARE\\brackwater\\wendle\\pids\\";
+// The first instance may not have recorded its id yet: 50 more reads, 100 ms apart.
+constexpr int kPidRetries = 50;
+constexpr DWORD kPidRetryDelayMs = 100;
+
+// The semaphore this instance holds. Never closed: the object marks the
+// instance (or its number) for as long as the process lives.
+HANDLE heldSemaphore = nullptr;
+
+void logSemaphore(const std::string& name, DWORD error, HANDLE handle) {
+  logMessage(L"semaphore name %S, code %d, value %p", name.c_str(), static_cast<int>(error), handle);
+}
+
+// A name that would outgrow its buffer is refused: the instance runs as a first
+// instance without a semaphore, and the Java side gets no semaphore name.
+void logNameTooLong(const std::string& base) {
+  logError(L"semaphore name of more than %d bytes refused (%d bytes before the number): running without a semaphore",
+           static_cast<int>(kSemaphoreNameLimit - 1), static_cast<int>(base.size()));
+}
+
+void numberedInstance(const std::string& base) {
+  UniqueHandle held;
+  DWORD lastError = 0;
+  std::optional<std::string> name = claimNumberedName(base, [&](const std::string& candidate) {
+    held.reset();  // that number belongs to another instance
+    HANDLE h = CreateSemaphoreA(nullptr, 1, 1, candidate.c_str());
+    lastError = GetLastError();
+    held.reset(h);
+    return lastError == ERROR_ALREADY_EXISTS;
+  });
+  if (!name) {
+    held.reset();
+    logNameTooLong(base);
+    return;
+  }
+  logSemaphore(*name, lastError, held.get());
+  instanceSemaphoreName = *name;
+  heldSemaphore = held.release();
+}
+
+}  // namespace
+
+std::string ownInstanceKey() { return getFullPath(getModulePath(), false); }
+
+LeadBytes fileApiLeadBytes() {
+  LeadBytes lead;
+  CPINFO info{};
+  BOOL ok = GetCPInfo(AreFileApisANSI() ? CP_ACP : CP_OEMCP, &info);
+  DWORD err = GetLastError();
+  if (!ok) {
+    logError(L"GetCPInfo failed (%d)", static_cast<int>(err));
+    return lead;
+  }
+  // Pairs of inclusive ranges, ended by a zero pair.
+  for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
+    for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b) lead.set(static_cast<size_t>(b));
+  return lead;
+}
+
+void guardInstance(const std::string& instanceKey) {
+  std::string base =
+      semaphoreNamespace(getConfigInt(keys::kGlobalSemaphore) != 0) + sanitiseInstanceKey(instanceKey, fileApiLeadBytes());
+  if (getConfigInt(keys::kSingleInstance) == 0) {
+    numberedInstance(base);
+    return;
+  }
+
+  logMessage(L"single instance mode");
+  std::optional<std::string> name = semaphoreName(base, std::nullopt);
+  if (!name) {
+    logNameTooLong(base);
+    logMessage(L"single instance mode cannot hold without a semaphore: running as first instance");
+    recordProcessId(instanceKey);
+    return;
+  }
+  UniqueHandle semaphore(CreateSemaphoreA(nullptr, 1, 1, name->c_str()));
+  DWORD err = GetLastError();
+  logSemaphore(*name, err, semaphore.get());
+  // A semaphore that could not be created at all (no access, say) also lets this instance run.
+  if (err != ERROR_ALREADY_EXISTS) {
+    instanceSemaphoreName = *name;
+    recordProcessId(instanceKey);
+    heldSemaphore = semaphore.release();
+    return;
+  }
+
+  semaphore.reset();
+  DWORD other = readOtherProcessId(instanceKey);
+  for (int i = 0; other == 0 && i < kPidRetries; ++i) {
+    Sleep(kPidRetryDelayMs);
+    other = readOtherProcessId(instanceKey);
+  }
+  logMessage(L"other pid %d", static_cast<int>(other));
+  if (other != 0 && getConfigInt(keys::kRaiseFirstInstance) != 0) activateProcessWindows(other, true);
+  logMessage(L"exiting");
+  exitLauncher(0);
+}
+
+void checkSingleInstance() { guardInstance(ownInstanceKey()); }
+
+void recordProcessId(const std::string& instanceKey) {
+  HKEY raw = nullptr;
+  LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, kPidsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &raw, nullptr);
+  if (rc != ERROR_SUCCESS) {
+    logMessage(L"RegCreateKeyExA failed (%d)", static_cast<int>(rc));
+    return;
+  }
+  UniqueHkey key(raw);
+  DWORD pid = GetCurrentProcessId();
+  rc = RegSetValueExA(key.get(), instanceKey.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof pid);
+  if (rc != ERROR_SUCCESS) logMessage(L"RegSetValueExA failed (%d)", static_cast<int>(rc));
+}
+
+DWORD readOtherProcessId(const std::string& instanceKey) {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPidsKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return 0;
+  UniqueHkey key(raw);
+  DWORD pid = 0;
+  DWORD size = sizeof pid;
+  LONG rc = RegQueryValueExA(key.get(), instanceKey.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&pid), &size);
+  return rc == ERROR_SUCCESS && size == sizeof pid ? pid : 0;
+}
+
+}  // namespace wendle

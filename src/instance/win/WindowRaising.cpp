@@ -1,0 +1,50 @@
+#include "instance/win/SingleInstance.h"
+#include "launcher/Log.h"
+
+namespace wendle {
+namespace {
+
+// The process whose windows are sought; the callback gets only the restore flag.
+DWORD soughtProcessId = 0;
+
+bool isSoughtVisibleWindow(HWND window) {
+  if (window == nullptr || !IsWindowVisible(window)) return false;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  return owner == soughtProcessId;
+}
+
+BOOL CALLBACK raiseWindow(HWND window, LPARAM restore) {
+  if (!isSoughtVisibleWindow(window)) return TRUE;
+  // A dialog owned by a visible window of the process comes forward through its
+  // owner's popup step. Treated on its own it would come first (owned windows
+  // lie above their owners) and its owner, treated after it, would end in front.
+  if (isSoughtVisibleWindow(GetWindow(window, GW_OWNER))) return TRUE;
+  logMessage(L"found window %p", window);
+  // The system may refuse to move another process's window; nothing is retried.
+  if (restore != 0 && IsIconic(window)) {
+    logMessage(L"restore");
+    ShowWindow(window, SW_RESTORE);
+  }
+  // The popup is taken before the window comes forward: once the window is
+  // active it is its own last active popup.
+  HWND popup = GetLastActivePopup(window);
+  logMessage(L"foreground");
+  SetForegroundWindow(window);
+  logMessage(L"popup");
+  SetForegroundWindow(popup);
+  logMessage(L"done");
+  return TRUE;  // every visible window of the process: the last one ends in front
+}
+
+}  // namespace
+
+BOOL activateProcessWindows(DWORD processId, bool restore) {
+  soughtProcessId = processId;
+  BOOL ok = EnumWindows(raiseWindow, restore ? 1 : 0);
+  DWORD err = GetLastError();
+  if (!ok) logMessage(L"EnumWindows failed (%d)", static_cast<int>(err));
+  return ok;
+}
+
+}  // namespace wendle

@@ -1,0 +1,151 @@
+#include "jvm_discovery/SearchRules.h"
+
+#include <algorithm>
+
+#include "jvm_discovery/VersionRules.h"
+#include "payload/ConfigKeys.h"
+
+namespace wendle {
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix, size_t& rest) {
+  size_t n = std::char_traits<char>::length(prefix);
+  if (text.compare(0, n, prefix) != 0) return false;
+  rest = n;
+  return true;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  size_t start = text.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (lowerAscii(text[start + i]) != suffix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> versionFromVersionLine(const std::string& line) {
+  size_t start = 0;
+  if (!startsWith(line, "java version \"", start) && !startsWith(line, "openjdk version \"", start))
+    return std::nullopt;
+  size_t close = line.find('"', start);
+  if (close == std::string::npos) return std::nullopt;
+  return line.substr(start, close - start);
+}
+
+bool isStorableCacheVersion(const std::string& version) {
+  return version != "1.7." && version != "1.6." && version != "1.5.";
+}
+
+bool isUsableCachedVersion(const std::string& version) {
+  return isStorableCacheVersion(version) && version != kFailedVersionMark && version.find('"') == std::string::npos;
+}
+
+std::vector<std::string> splitList(const std::string& list) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find(';', pos);
+    if (end == std::string::npos) end = list.size();
+    if (end > pos) parts.push_back(list.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return parts;
+}
+
+std::vector<LocationEntry> splitLocationList(const std::string& list) {
+  std::vector<LocationEntry> entries;
+  for (std::string& part : splitList(list)) entries.push_back({part[0], part.substr(1)});
+  return entries;
+}
+
+bool isAbsoluteLocationText(const std::string& text) {
+  return text.size() >= 2 && (text[1] == ':' || (text[0] == '\\' && text[1] == '\\'));
+}
+
+bool isTriedInRelativePass(const LocationEntry& entry) {
+  if (entry.type == 'B') return true;
+  if (entry.type == 'A' || entry.type == 'R') return !isAbsoluteLocationText(entry.text);
+  return false;
+}
+
+std::optional<JvmCandidate> chooseRegistered(const std::optional<JvmCandidate>& javaSoft,
+                                             const std::optional<JvmCandidate>& located) {
+  if (javaSoft && (!located || isVersionGreater(javaSoft->version, located->version))) return javaSoft;
+  return located;
+}
+
+std::optional<JvmCandidate> chooseLocated(const std::optional<JvmCandidate>& perUser,
+                                          const std::optional<JvmCandidate>& perMachine) {
+  if (perUser && (!perMachine || isVersionGreater(perUser->version, perMachine->version))) return perUser;
+  return perMachine;
+}
+
+void keepGreater(std::optional<JvmCandidate>& best, const JvmCandidate& candidate) {
+  if (isVersionGreater(candidate.version, best ? best->version : std::string())) best = candidate;
+}
+
+std::vector<std::string> javaSoftTryOrder(std::vector<std::string> names) {
+  // std::string compares as unsigned bytes, and a prefix sorts first.
+  std::sort(names.begin(), names.end());
+  std::reverse(names.begin(), names.end());
+  return names;
+}
+
+bool endsWithJavaw(const std::string& javaExe) { return endsWithIgnoringCase(javaExe, "javaw.exe"); }
+
+std::string binDirectoryOf(const std::string& javaExe) {
+  size_t drop = endsWithJavaw(javaExe) ? 10 : 9;  // "\javaw.exe" or "\java.exe"
+  return javaExe.substr(0, javaExe.size() > drop ? javaExe.size() - drop : 0);
+}
+
+std::string privateJrePathOf(const std::string& javaExe) {
+  size_t drop = endsWithJavaw(javaExe) ? 9 : 8;  // keep the backslash
+  return javaExe.substr(0, javaExe.size() > drop ? javaExe.size() - drop : 0) + "..\\jre\\bin\\java.exe";
+}
+
+std::string windowedExePathOf(const std::string& javaExe) {
+  return javaExe.substr(0, javaExe.size() >= 4 ? javaExe.size() - 4 : 0) + "w.exe";
+}
+
+std::vector<std::string> jvmVariants(const std::string& preferred) {
+  std::vector<std::string> variants;
+  if (!preferred.empty()) variants.push_back(preferred);
+  for (const char* v : {"hotspot", "client", "server", "classic", "jrockit"}) variants.push_back(v);
+  return variants;
+}
+
+std::vector<FailureMessage> failureMessages(JvmSource source) {
+  switch (source) {
+    case JvmSource::None:
+      return {{keys::kMsgNoJvm, false}};
+    case JvmSource::SearchPath:
+      return {{keys::kMsgNoJvm, false},
+              {keys::kMsgJvmNotLoadable, true},
+              {keys::kMsgJvmLocationNotLoadable, true},
+              {keys::kMsgJvmLibraryMissing, false}};
+    case JvmSource::Location:
+      return {{keys::kMsgJvmLocationNotLoadable, true}, {keys::kMsgJvmLibraryMissing, false}};
+    case JvmSource::EnvironmentVariable:
+      return {{keys::kMsgJvmNotLoadable, true},
+              {keys::kMsgJvmLocationNotLoadable, true},
+              {keys::kMsgJvmLibraryMissing, false}};
+    case JvmSource::Registry:
+      return {{keys::kMsgJvmLibraryMissing, false}};
+  }
+  return {};
+}
+
+std::string packTargetName(const std::string& packName) {
+  if (!endsWithIgnoringCase(packName, ".jar.pack")) return std::string();
+  return packName.substr(0, packName.size() - 5);
+}
+
+std::string unpackArguments(const std::string& packPath, const std::string& jarPath) {
+  return "-r \"" + packPath + "\" \"" + jarPath + "\"";
+}
+
+}  // namespace wendle

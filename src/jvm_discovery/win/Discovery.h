@@ -1,0 +1,85 @@
+// The Java runtime search on Windows: the version cache, validation of a
+// runtime, the registry sources, packed runtimes, loading jvm.dll and the
+// search sequence behind LoadDLL. Everything runs on the main thread during
+// startup, before any other launcher thread exists.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "jvm_discovery/SearchRules.h"
+#include "jvm_discovery/VersionRules.h"
+
+namespace wendle {
+
+// --- Version cache (HKEY_CURRENT_USER "SOFTWARE\brackwater\wendle\jvms\<path with />")
+// The registry key of a canonical java executable path; empty when the path
+// cannot be converted character by character.
+std::string versionCacheKey(const std::string& javaExe);
+// A hit needs an 8-byte "LastWriteTime" equal to lastWrite and a readable
+// "Version" that fits the 2000-character buffer and is not a truncated text.
+bool readVersionCache(const std::string& javaExe, uint64_t lastWrite, std::string& version);
+// Writes the stamp, then the version (without terminator); failures are ignored.
+void writeVersionCache(const std::string& javaExe, uint64_t lastWrite, const std::string& version);
+
+// --- Validation of a runtime
+constexpr size_t kVersionTextLimit = 2000;
+constexpr DWORD kVersionRunLimitMs = 60000;
+// The runtime's java executable: dir\jre\bin\java.exe, else dir\bin\java.exe.
+// With the JDK requirement set, true only when dir\lib\tools.jar exists.
+bool locateJavaExe(std::string& javaExe, const std::string& directory);
+// Canonicalises javaExe in place, finds its version (cache first, else by
+// running it) and tests it against the bounds; with the windowed launcher kind
+// the path becomes ...\javaw.exe, which must exist.
+bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList& minimum, const VersionList& maximum,
+                  bool allowBeta);
+// Runs "<short path> -version" with standard error in a temporary file and reads
+// the version from its first line. A run still going after limitMs is ended and
+// nothing is cached; any other non-zero exit caches the failure mark.
+bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version,
+                           DWORD limitMs = kVersionRunLimitMs);
+// The version known for a canonical java executable without running it: the
+// cache's, else one found for it earlier in this process; empty otherwise.
+std::string knownVersionOf(const std::string& javaExe);
+
+// --- Registry sources
+bool readRegistryString(HKEY hive, const std::string& keyPath, const char* valueName, std::string& out,
+                        DWORD bufferSize, REGSAM view = 0);
+// Location type Y: JavaSoft keys and located runtimes, ranked.
+bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
+                       const VersionList& maximum);
+// The "jre" folder of an earlier installation of this application under hive.
+bool findPreviousInstallationJre(HKEY hive, std::string& javaExe, std::string& version, const VersionList& minimum,
+                                 const VersionList& maximum);
+
+// --- Packed runtimes
+// Unpacks every lib\*.jar.pack and lib\ext\*.jar.pack whose jar is missing.
+void prepareJre(const std::string& directory);
+
+// --- Loading jvm.dll
+// Tries the variants in the executable's bin directory, then in ..\jre\bin.
+HMODULE loadJvmDll(const std::string& javaExe);
+// Resolves JNI_CreateJavaVM into createJavaVMEntry.
+bool resolveCreateJavaVM(HMODULE library);
+
+// --- The search
+struct SearchResult {
+  std::string javaExe;
+  std::string version;
+  std::string location;  // what the failure messages name
+  JvmSource source = JvmSource::None;
+  HMODULE library = nullptr;
+};
+SearchResult searchJvm();
+bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory,
+                   const VersionList& minimum, const VersionList& maximum, bool skipValidation);
+bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name,
+                              const VersionList& minimum, const VersionList& maximum);
+bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
+                     const VersionList& maximum);
+// The first line of a file in the installation directory's .strandix folder.
+bool readLocationFile(const wchar_t* relativeName, std::string& line);
+
+}  // namespace wendle

@@ -1,0 +1,192 @@
+// Validation of one runtime: where its java executable is, which version it
+// reports (from the cache or by running it with -version) and whether that
+// version and its kind are acceptable.
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "fs/Paths.h"
+#include "fs/TempDir.h"
+#include "fs/win/BufferCall.h"
+#include "jvm_discovery/win/Discovery.h"
+#include "launcher/Log.h"
+#include "launcher/win/Handles.h"
+#include "payload/ConfigKeys.h"
+#include "payload/ConfigStore.h"
+
+namespace wendle {
+namespace {
+
+// Versions found for canonical java executables during this run.
+std::map<std::string, std::string> versionsFound;
+
+// The first line of the output is read with room for 99 characters.
+constexpr int kVersionLineBuffer = 100;
+
+bool readFirstLine(const std::string& path, std::string& line) {
+  FILE* file = std::fopen(path.c_str(), "rt");
+  if (file == nullptr) return false;
+  char buffer[kVersionLineBuffer];
+  bool read = std::fgets(buffer, sizeof buffer, file) != nullptr;
+  std::fclose(file);
+  if (read) line = buffer;
+  return read;
+}
+
+void deleteTempFile(const std::string& path) {
+  if (!DeleteFileA(path.c_str())) {
+    DWORD err = GetLastError();
+    logMessage(L"could not delete %S (error %d)", path.c_str(), static_cast<int>(err));
+  }
+}
+
+}  // namespace
+
+bool locateJavaExe(std::string& javaExe, const std::string& directory) {
+  javaExe = directory + "\\jre\\bin\\java.exe";
+  if (getConfigInt(keys::kRequireJdk) != 0) return fileExists(directory + "\\lib\\tools.jar");
+  if (!fileExists(javaExe)) javaExe = directory + "\\bin\\java.exe";
+  return true;
+}
+
+bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version, DWORD limitMs) {
+  std::string program;
+  if (!callWithBuffer<char>(program, [&](char* b, DWORD n) { return GetShortPathNameA(javaExe.c_str(), b, n); })) {
+    DWORD err = GetLastError();
+    logMessage(L"GetShortPathNameA failed for %S (%d)", javaExe.c_str(), static_cast<int>(err));
+    program = javaExe;
+  }
+  // A path without short names may still hold blanks.
+  if (program.find(' ') != std::string::npos) program = "\"" + program + "\"";
+  std::string commandLine = program + " -version";
+
+  std::string tempFile = makeTempFileName();
+  UniqueFile created(CreateFileA(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD err = GetLastError();
+  if (!created) {
+    logMessage(L"could not create %S (error %d)", tempFile.c_str(), static_cast<int>(err));
+    return false;
+  }
+  HANDLE duplicate = nullptr;
+  BOOL duplicated = DuplicateHandle(GetCurrentProcess(), created.get(), GetCurrentProcess(), &duplicate, 0, TRUE,
+                                    DUPLICATE_SAME_ACCESS);
+  err = GetLastError();
+  created.reset();
+  if (!duplicated) {
+    logMessage(L"DuplicateHandle failed (%d)", static_cast<int>(err));
+    deleteTempFile(tempFile);
+    return false;
+  }
+  UniqueHandle errorOutput(duplicate);
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = nullptr;
+  startup.hStdError = errorOutput.get();
+  PROCESS_INFORMATION info = {};
+  std::vector<char> commandBuffer(commandLine.begin(), commandLine.end());
+  commandBuffer.push_back('\0');
+  BOOL started = CreateProcessA(nullptr, commandBuffer.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                                nullptr, &startup, &info);
+  err = GetLastError();
+  if (!started) {
+    logMessage(L"Could not create process %S > %S (error %d)", commandLine.c_str(), tempFile.c_str(),
+               static_cast<int>(err));
+    errorOutput.reset();
+    deleteTempFile(tempFile);
+    return false;
+  }
+  UniqueHandle process(info.hProcess);
+  UniqueHandle thread(info.hThread);
+
+  WaitForSingleObject(process.get(), limitMs);
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process.get(), &exitCode)) {
+    err = GetLastError();
+    logMessage(L"GetExitCodeProcess failed (%d)", static_cast<int>(err));
+    exitCode = 1;
+  }
+  logMessage(L"Exit Code %d", static_cast<int>(exitCode));
+  if (exitCode == STILL_ACTIVE) {
+    logMessage(L"Terminating process");
+    if (!TerminateProcess(process.get(), 1)) {
+      err = GetLastError();
+      logMessage(L"TerminateProcess failed (%d)", static_cast<int>(err));
+    }
+    // The ended process must let go of the output file before it is deleted.
+    WaitForSingleObject(process.get(), 5000);
+  } else if (exitCode != 0) {
+    writeVersionCache(javaExe, lastWrite, kFailedVersionMark);
+  }
+  process.reset();
+  thread.reset();
+  errorOutput.reset();
+
+  if (exitCode != 0) {
+    deleteTempFile(tempFile);
+    return false;
+  }
+  std::string line;
+  std::optional<std::string> found;
+  if (readFirstLine(tempFile, line)) found = versionFromVersionLine(line);
+  deleteTempFile(tempFile);
+  if (!found) return false;
+  version = *found;
+  logMessage(L"Java version: %S", version.c_str());
+  return true;
+}
+
+bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList& minimum, const VersionList& maximum,
+                  bool allowBeta) {
+  logMessage(L"checkJavaExe (%S, [out], %d, %d, %d)", javaExe.c_str(), static_cast<int>(minimum.size()),
+             static_cast<int>(maximum.size()), allowBeta ? 1 : 0);
+  javaExe = getFullPath(javaExe, false);
+  bool result = false;
+  uint64_t lastWrite = 0;
+  if (!findFile(javaExe, &lastWrite)) {
+    logMessage(L"file doesn't exist");
+  } else {
+    logMessage(L"file exists");
+    version.clear();
+    bool known = false;
+    std::string cached;
+    if (readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached)) {
+      version = cached;
+      known = true;
+      logMessage(L"got version from registry %S", version.c_str());
+    } else if (getVersionByExecution(javaExe, lastWrite, version)) {
+      known = true;
+      logMessage(L"got version from execution %S", version.c_str());
+      writeVersionCache(javaExe, lastWrite, version);
+    } else {
+      logMessage(L"couldn't get version");
+    }
+    if (known) {
+      versionsFound[javaExe] = version;
+      result = versionMatches(version, minimum, maximum, allowBeta, getConfigInt(keys::kAllowPrerelease) != 0);
+    }
+  }
+  if (result && getConfigInt(keys::kLauncherKind) == keys::kKindWindowed) {
+    javaExe = windowedExePathOf(javaExe);
+    result = fileExists(javaExe);
+  }
+  logMessage(L"checkJavaExe returning %d", result ? 1 : 0);
+  return result;
+}
+
+std::string knownVersionOf(const std::string& javaExe) {
+  uint64_t lastWrite = 0;
+  std::string cached;
+  if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached))
+    return cached;
+  auto it = versionsFound.find(javaExe);
+  return it == versionsFound.end() ? std::string() : it->second;
+}
+
+}  // namespace wendle

@@ -1,0 +1,208 @@
+// The search for one Java runtime: every source in a fixed order, the first
+// runtime that validates and whose jvm.dll loads ends it. LoadDLL runs it once
+// and tells the user when nothing fits.
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "fs/Paths.h"
+#include "fs/win/BufferCall.h"
+#include "jvm_discovery/win/Discovery.h"
+#include "launcher/Errors.h"
+#include "launcher/Log.h"
+#include "launcher/win/LaunchSteps.h"
+#include "payload/ConfigKeys.h"
+#include "payload/ConfigStore.h"
+#include "windows/Expansion.h"
+
+namespace wendle {
+namespace {
+
+constexpr int32_t kVersionBoundBuffer = 2000;
+constexpr DWORD kLocationLineLimit = 6000;  // 5999 characters and a terminator
+
+// A location file names a preferred or installer-chosen runtime directory.
+bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* hasLine, const wchar_t* usingLine,
+                     const VersionList& minimum, const VersionList& maximum) {
+  std::string line;
+  if (!readLocationFile(file, line)) return false;
+  logMessage(hasLine, line.c_str());
+  std::string javaExe, version;
+  if (!checkLocation(javaExe, version, line, minimum, maximum, false)) return false;
+  logMessage(L"%s", usingLine);
+  result = SearchResult{javaExe, version, line, JvmSource::Location, nullptr};
+  result.library = loadJvmDll(result.javaExe);
+  return result.library != nullptr;
+}
+
+// The accepted candidate becomes the result, whether or not its library loads.
+bool accept(SearchResult& result, const std::string& javaExe, const std::string& version,
+            const std::string& location, JvmSource source) {
+  result = SearchResult{javaExe, version, location, source, nullptr};
+  result.library = loadJvmDll(result.javaExe);
+  return result.library != nullptr;
+}
+
+}  // namespace
+
+bool readLocationFile(const wchar_t* relativeName, std::string& line) {
+  std::wstring directory = getConfigWideString(keys::kInstallationDirectory, kTextBufferSize);
+  std::wstring path = getFullPathW(directory, false, true) + relativeName;
+  FILE* file = _wfopen(path.c_str(), L"rt");
+  if (file == nullptr) return false;
+  std::vector<char> buffer(kLocationLineLimit);
+  bool read = std::fgets(buffer.data(), static_cast<int>(buffer.size()), file) != nullptr;
+  std::fclose(file);
+  if (!read) return false;
+  line = buffer.data();
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return true;
+}
+
+bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory,
+                   const VersionList& minimum, const VersionList& maximum, bool skipValidation) {
+  std::string canonical = getFullPath(directory, false);
+  prepareJre(canonical);
+  bool located = locateJavaExe(javaExe, canonical);
+  if (skipValidation) return true;
+  return located && checkJavaExe(javaExe, version, minimum, maximum, true);
+}
+
+bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name,
+                              const VersionList& minimum, const VersionList& maximum) {
+  std::string value;
+  if (!callWithBuffer<char>(value, [name](char* b, DWORD n) { return GetEnvironmentVariableA(name, b, n); }))
+    return false;
+  // "/" is below 0x40, never the second byte of a double-byte character.
+  for (char& c : value)
+    if (c == '/') c = '\\';
+  return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false);
+}
+
+bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
+                     const VersionList& maximum) {
+  std::string found;
+  if (!callWithBuffer<char>(found,
+                            [](char* b, DWORD n) { return SearchPathA(nullptr, "java.exe", nullptr, n, b, nullptr); }))
+    return false;
+  javaExe = found;
+  return checkJavaExe(javaExe, version, minimum, maximum, false);
+}
+
+SearchResult searchJvm() {
+  logMessage(L"Searching for a JVM");
+  SearchResult result;
+  std::string locations = getConfigString(keys::kJvmLocations, kTextBufferSize);
+  std::string minimumText = getConfigString(keys::kMinJavaVersion, kVersionBoundBuffer);
+  std::string maximumText = getConfigString(keys::kMaxJavaVersion, kVersionBoundBuffer);
+  logMessage(L"MinVersion: %S, MaxVersion: %S", minimumText.c_str(), maximumText.c_str());
+  VersionList minimum = parseVersion(minimumText);
+  VersionList maximum = parseVersion(maximumText);
+
+  if (tryLocationFile(result, L"\\.strandix\\pref_jre.cfg", L"Has preferred location %S", L"Using preferred location",
+                      minimum, maximum))
+    return result;
+
+  // Each pass works on its own split of the list.
+  for (const LocationEntry& entry : splitLocationList(locations)) {
+    std::string text = entry.text;
+    expandVariablesNarrow(text);
+    logMessage(L"Testing location %S (type %c)", text.c_str(), static_cast<int>(static_cast<unsigned char>(entry.type)));
+    std::string javaExe, version;
+    bool accepted = false;
+    std::string location = text;
+    JvmSource source = JvmSource::None;
+    switch (entry.type) {
+      case 'A':
+      case 'B':
+      case 'R':
+        accepted = checkLocation(javaExe, version, text, minimum, maximum, false);
+        source = JvmSource::Location;
+        break;
+      case 'E':
+        accepted = checkEnvironmentVariable(javaExe, version, text.c_str(), minimum, maximum);
+        source = JvmSource::EnvironmentVariable;
+        break;
+      case 'S':
+        accepted = checkSearchPath(javaExe, version, minimum, maximum);
+        source = JvmSource::SearchPath;
+        break;
+      case 'Y':
+        accepted = findRegisteredJvm(javaExe, version, minimum, maximum);
+        location = result.location;  // the registry names no location of its own
+        source = JvmSource::Registry;
+        break;
+      default:
+        continue;
+    }
+    if (accepted && accept(result, javaExe, version, location, source)) return result;
+  }
+
+  if (tryLocationFile(result, L"\\.strandix\\inst_jre.cfg", L"Has installer location %S", L"Using installer location",
+                      minimum, maximum))
+    return result;
+
+  // The relative pass runs nothing: a runtime shipped beside the application is
+  // taken if its java executable exists, with the version already known for it.
+  for (const LocationEntry& entry : splitLocationList(locations)) {
+    if (!isTriedInRelativePass(entry)) continue;
+    logMessage(L"Testing relative location %S", entry.text.c_str());
+    std::string javaExe, version;
+    checkLocation(javaExe, version, entry.text, minimum, maximum, true);
+    if (!fileExists(javaExe)) continue;
+    logMessage(L"%S exists", javaExe.c_str());
+    if (accept(result, javaExe, knownVersionOf(javaExe), entry.text, JvmSource::Location)) return result;
+  }
+
+  struct Hive {
+    HKEY hive;
+    const wchar_t* line;
+  } hives[] = {{HKEY_CURRENT_USER, L"found JRE from previous installation (user) %S"},
+               {HKEY_LOCAL_MACHINE, L"found JRE from previous installation (machine) %S"}};
+  for (const Hive& h : hives) {
+    std::string javaExe, version;
+    if (!findPreviousInstallationJre(h.hive, javaExe, version, minimum, maximum)) continue;
+    logMessage(h.line, javaExe.c_str());
+    if (accept(result, javaExe, version, result.location, JvmSource::Registry)) return result;
+  }
+
+  logMessage(L"Search sequence finished");
+
+  for (const char* name : {"WENDLE_JAVA_HOME", "STRANDIX_JAVA_HOME"}) {
+    std::string javaExe, version;
+    if (!checkEnvironmentVariable(javaExe, version, name, minimum, maximum)) continue;
+    if (accept(result, javaExe, version, name, JvmSource::EnvironmentVariable)) return result;
+  }
+  return result;
+}
+
+bool LoadDLL() {
+  logMessage(L"LoadDLL (%d, %S, %d)", 1, "(null)", 0);
+  SearchResult result = searchJvm();
+  if (result.source == JvmSource::None) {
+    logError(L"No JVM found");
+    showErrorMessage(keys::kMsgNoJvm, "64");
+    return false;
+  }
+  recordSelectedJvm(result.javaExe, result.version);
+  logMessage(L"selected JVM %S, version %S", result.javaExe.c_str(), result.version.c_str());
+  if (result.library == nullptr) logError(L"Could not get DLL-Handle.");
+  bool resolved = resolveCreateJavaVM(result.library);
+  if (!resolved) logError(L"Could not load functions");
+  if (result.library != nullptr && resolved) {
+    logMessage(L"Loading of JVM-DLL successful");
+    return true;
+  }
+  for (const FailureMessage& message : failureMessages(result.source)) {
+    if (message.withLocation)
+      showErrorMessage(message.key, result.location.c_str());
+    else if (message.key == keys::kMsgNoJvm)
+      showErrorMessage(message.key, "64");
+    else
+      showErrorMessage(message.key, static_cast<const char*>(nullptr));
+  }
+  return false;
+}
+
+}  // namespace wendle

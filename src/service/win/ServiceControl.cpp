@@ -1,0 +1,157 @@
+#include "service/win/ServiceControl.h"
+
+#include <string>
+#include <utility>
+
+#include "launcher/Format.h"
+#include "launcher/Log.h"
+#include "launcher/win/LaunchSteps.h"
+
+namespace wendle {
+namespace {
+constexpr DWORD kServiceTypeWin32 = SERVICE_WIN32;  // own-process and share-process bits: 0x30
+constexpr DWORD kWaitHintMs = 50000;
+}  // namespace
+
+HostControl::HostControl(Reporter reporter) : reporter_(reporter) {
+  InitializeCriticalSection(&lock_);
+  status_.dwServiceType = kServiceTypeWin32;
+  status_.dwCurrentState = SERVICE_RUNNING;
+  status_.dwControlsAccepted = SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN;
+  status_.dwWin32ExitCode = 0;
+  status_.dwServiceSpecificExitCode = 0;
+  status_.dwCheckPoint = 0;
+  status_.dwWaitHint = kWaitHintMs;
+}
+
+HostControl::~HostControl() { DeleteCriticalSection(&lock_); }
+
+void HostControl::setStatusHandle(SERVICE_STATUS_HANDLE handle) {
+  EnterCriticalSection(&lock_);
+  statusHandle_ = handle;
+  LeaveCriticalSection(&lock_);
+}
+
+SERVICE_STATUS HostControl::status() {
+  EnterCriticalSection(&lock_);
+  SERVICE_STATUS copy = status_;
+  LeaveCriticalSection(&lock_);
+  return copy;
+}
+
+SERVICE_STATUS HostControl::copyLocked() { return status_; }
+
+// The report itself runs outside the lock: SetServiceStatus talks to the
+// Service Control Manager, which may be waiting for this very handler.
+void HostControl::reportCopy(SERVICE_STATUS copy, const wchar_t* failureFormat) {
+  EnterCriticalSection(&lock_);
+  SERVICE_STATUS_HANDLE handle = statusHandle_;
+  LeaveCriticalSection(&lock_);
+  BOOL ok = reporter_(handle, &copy);
+  DWORD err = GetLastError();
+  if (!ok) logMessage(failureFormat, static_cast<int>(err));
+}
+
+bool HostControl::report(DWORD state, DWORD win32ExitCode, DWORD specificExitCode, const wchar_t* failureFormat) {
+  EnterCriticalSection(&lock_);
+  status_.dwCurrentState = state;
+  status_.dwWin32ExitCode = win32ExitCode;
+  status_.dwServiceSpecificExitCode = specificExitCode;
+  SERVICE_STATUS copy = copyLocked();
+  SERVICE_STATUS_HANDLE handle = statusHandle_;
+  LeaveCriticalSection(&lock_);
+  BOOL ok = reporter_(handle, &copy);
+  DWORD err = GetLastError();
+  if (!ok) logMessage(failureFormat, static_cast<int>(err));
+  return ok != FALSE;
+}
+
+void HostControl::reportRunningUnlessStopping() {
+  EnterCriticalSection(&lock_);
+  bool stopping = stopRequested_ || status_.dwCurrentState == SERVICE_STOP_PENDING;
+  if (!stopping) status_.dwCurrentState = SERVICE_RUNNING;
+  SERVICE_STATUS copy = copyLocked();
+  LeaveCriticalSection(&lock_);
+  if (!stopping) reportCopy(copy, L"SetServiceStatus failed %d");
+}
+
+bool HostControl::attachChildInput(UniqueHandle writeEnd) {
+  EnterCriticalSection(&lock_);
+  bool accepted = !stopRequested_;
+  if (accepted) childInput_ = std::move(writeEnd);
+  LeaveCriticalSection(&lock_);
+  return accepted;  // a refused handle is closed here, by writeEnd
+}
+
+bool HostControl::stopRequested() {
+  EnterCriticalSection(&lock_);
+  bool requested = stopRequested_;
+  LeaveCriticalSection(&lock_);
+  return requested;
+}
+
+void HostControl::handleControl(DWORD control) {
+  logMessage(L"control handler request %d", static_cast<int>(control));
+  const wchar_t* failureFormat = L"SetServiceStatus 3 failed %d";
+  bool stop = false;
+  EnterCriticalSection(&lock_);
+  if (control == SERVICE_CONTROL_STOP) {
+    status_.dwCurrentState = SERVICE_STOP_PENDING;
+    failureFormat = L"SetServiceStatus 2 failed %d";
+    stop = true;
+  } else if (control == SERVICE_CONTROL_SHUTDOWN) {
+    ++status_.dwCheckPoint;
+    status_.dwCurrentState = SERVICE_STOP_PENDING;
+    failureFormat = L"SetServiceStatus 1 failed %d";
+    stop = true;
+  }
+  if (stop) stopRequested_ = true;
+  SERVICE_STATUS copy = copyLocked();
+  LeaveCriticalSection(&lock_);
+  reportCopy(copy, failureFormat);
+  if (stop) sendShutdown(0);
+}
+
+void HostControl::sendShutdown(int code) {
+  logMessage(L"sending shutdown1 %d", code);
+  EnterCriticalSection(&lock_);
+  bool again = shutdownSent_;
+  shutdownSent_ = true;
+  stopRequested_ = true;
+  UniqueHandle input = std::move(childInput_);
+  LeaveCriticalSection(&lock_);
+  if (again) {
+    logMessage(L"shutdown already sent");
+    return;
+  }
+  if (!input) {
+    logMessage(L"no child input yet: the child will not be started");
+    return;
+  }
+  std::string line = formatA("%d\n", code);
+  DWORD written = 0;
+  BOOL ok = WriteFile(input.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  DWORD err = GetLastError();
+  if (!ok) {
+    logMessage(L"sending shutdown failed");
+    logMessage(L"error code %d", static_cast<int>(err));
+  }
+  input.reset();  // the child sees the end of its input
+  logMessage(L"shutdown sent");
+}
+
+HostControl& hostControl() {
+  static HostControl* control = new HostControl();  // used until the process ends
+  return *control;
+}
+
+void WINAPI serviceControlHandler(DWORD control) { hostControl().handleControl(control); }
+
+// Logging is all it does: the event counts as handled, so the default
+// handler, which would end the process, does not run.
+BOOL WINAPI consoleControlHandler(DWORD) {
+  logMessage(L"ConsoleCtrlHandler event");
+  return TRUE;
+}
+
+}  // namespace wendle

@@ -1,0 +1,223 @@
+#include "service/win/ServiceHost.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/CommandLine.h"
+#include "launcher/Log.h"
+#include "launcher/ProcessState.h"
+#include "launcher/win/Handles.h"
+#include "launcher/win/LaunchSteps.h"
+#include "service/ChildCommandLine.h"
+#include "service/win/ServiceControl.h"
+
+namespace wendle {
+namespace {
+
+constexpr DWORD kChildStartFailed = ERROR_SERVICE_SPECIFIC_ERROR;  // 1066
+constexpr DWORD kChildStartFailedSpecific = 5000;
+constexpr size_t kDrainBufferSize = 6000;
+constexpr const char* kPriorityKey = "SOFTWARE\\brackwater\\wendle\\priority";
+
+// Narrow text of the given code page as UTF-16; false when it does not convert.
+bool toWideText(const char* text, UINT codePage, std::wstring& out) {
+  out.clear();
+  int length = static_cast<int>(strlen(text));
+  if (length == 0) return true;
+  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
+  DWORD err = GetLastError();
+  if (n <= 0) {
+    logMessage(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    return false;
+  }
+  out.resize(static_cast<size_t>(n));
+  n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, out.data(), n);
+  err = GetLastError();
+  if (n <= 0) {
+    logMessage(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    return false;
+  }
+  return true;
+}
+
+// The child was not started: the service ends with the codes of a failed start.
+void reportStartFailure() {
+  hostControl().report(SERVICE_STOPPED, kChildStartFailed, kChildStartFailedSpecific, L"SetServiceStatus failed %d");
+}
+
+// The child's command line; false (after logging why) when it cannot be built.
+bool buildChildCommandLine(DWORD argc, LPSTR* argv, std::wstring& line) {
+  ArgumentVector own;
+  splitCommandLine(GetCommandLineW(), own);
+  std::wstring name;
+  if (!toWideText(serviceName.c_str(), CP_ACP, name)) {
+    logError(L"the service name does not convert to wide text");
+    return false;
+  }
+  std::vector<std::wstring> parameters;
+  for (DWORD i = 1; i < argc; ++i) {
+    std::wstring parameter;
+    if (argv[i] == nullptr || !toWideText(argv[i], CP_ACP, parameter)) {
+      logError(L"start parameter %d does not convert to wide text", static_cast<int>(i));
+      return false;
+    }
+    parameters.push_back(std::move(parameter));
+  }
+  line = childCommandLine(own, name, parameters);
+  if (!childCommandLineFits(line)) {
+    logError(L"child command line too long (%d characters, at most %d)", static_cast<int>(line.size()),
+             static_cast<int>(kChildCommandLineLimit - 1));
+    return false;
+  }
+  return true;
+}
+
+// An inheritable pipe; the end named by keepEnd is made private to the host.
+bool createChildPipe(UniqueHandle& readEnd, UniqueHandle& writeEnd, bool keepReadEnd, const wchar_t* createError,
+                     const wchar_t* privateError) {
+  SECURITY_ATTRIBUTES sa{};
+  sa.nLength = sizeof(sa);
+  sa.lpSecurityDescriptor = nullptr;
+  sa.bInheritHandle = TRUE;
+  HANDLE r = nullptr, w = nullptr;
+  BOOL created = CreatePipe(&r, &w, &sa, 0);
+  DWORD err = GetLastError();
+  if (!created) {
+    logMessage(createError, static_cast<int>(err));
+    return false;
+  }
+  readEnd.reset(r);
+  writeEnd.reset(w);
+  BOOL made = SetHandleInformation(keepReadEnd ? r : w, HANDLE_FLAG_INHERIT, 0);
+  err = GetLastError();
+  if (!made) {
+    logMessage(privateError, static_cast<int>(err));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD childCreationFlags(const std::string& name) {
+  DWORD priority = NORMAL_PRIORITY_CLASS;
+  HKEY raw = nullptr;
+  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPriorityKey, 0, KEY_READ, &raw);
+  if (rc == ERROR_SUCCESS) {
+    UniqueHkey key(raw);
+    DWORD value = 0, size = sizeof(value);
+    rc = RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    if (rc == ERROR_SUCCESS && size == sizeof(value)) {
+      logMessage(L"using priority %d", static_cast<int>(value));
+      priority = value;
+    }
+  }
+  return priority | DETACHED_PROCESS;
+}
+
+DWORD WINAPI drainChildOutput(LPVOID readEnd) {
+  UniqueHandle pipe(static_cast<HANDLE>(readEnd));
+  logMessage(L"consuming output");
+  std::vector<char> buffer(kDrainBufferSize);
+  DWORD got = 0;
+  while (ReadFile(pipe.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+  }
+  logMessage(L"consuming output done");
+  return 0;
+}
+
+void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
+  logMessage(L"service main");
+  HostControl& control = hostControl();
+  // Settled here, before the handler or any thread of ours can run.
+  serviceName = hostServiceName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
+  logMessage(L"service name is '%S'", serviceName.c_str());
+
+  SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerA(serviceName.c_str(), serviceControlHandler);
+  DWORD err = GetLastError();
+  if (!handle) {
+    logMessage(L"RegisterServiceCtrlHandler failed (%d)", static_cast<int>(err));
+    return;
+  }
+  control.setStatusHandle(handle);
+  control.report(SERVICE_RUNNING, 0, 0, L"SetServiceStatus failed %d");
+
+  std::wstring commandLine;
+  if (!buildChildCommandLine(argc, argv, commandLine)) {
+    reportStartFailure();
+    return;
+  }
+
+  UniqueHandle outputRead, outputWrite, inputRead, inputWrite;
+  if (!createChildPipe(outputRead, outputWrite, true, L"CreatePipe error (%d)", L"SetHandleInformation error (%d)") ||
+      !createChildPipe(inputRead, inputWrite, false, L"CreatePipe error 2 (%d)",
+                       L"SetHandleInformation error 2 (%d)")) {
+    reportStartFailure();
+    return;
+  }
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inputRead.get();
+  startup.hStdOutput = outputWrite.get();
+  startup.hStdError = outputWrite.get();
+  DWORD flags = childCreationFlags(serviceName);
+
+  // From here a stop request writes into the pipe; one that came earlier
+  // means the child is not started at all.
+  if (!control.attachChildInput(std::move(inputWrite))) {
+    logMessage(L"stop requested before the child started");
+    control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus failed %d");
+    return;
+  }
+
+  PROCESS_INFORMATION process{};
+  BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                                &process);
+  err = GetLastError();
+  if (!started) {
+    logMessage(L"could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));
+    reportStartFailure();
+    return;
+  }
+  UniqueHandle childProcess(process.hProcess), childThread(process.hThread);
+  // Only the child holds these now: the read end reports the end of data
+  // when the child's side is closed, and a write to a dead child fails.
+  outputWrite.reset();
+  inputRead.reset();
+
+  HANDLE drainEnd = outputRead.release();
+  HANDLE drainThread = CreateThread(nullptr, 0, drainChildOutput, drainEnd, 0, nullptr);
+  err = GetLastError();
+  if (drainThread) {
+    CloseHandle(drainThread);  // the thread is not waited for
+  } else {
+    // Without a reader the child's writes fail rather than block.
+    logMessage(L"CreateThread failed (%d)", static_cast<int>(err));
+    CloseHandle(drainEnd);
+  }
+
+  control.reportRunningUnlessStopping();
+  logMessage(L"registering ConsoleCtrlHandler");
+  BOOL registered = SetConsoleCtrlHandler(consoleControlHandler, TRUE);
+  err = GetLastError();
+  if (!registered) logMessage(L"SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
+
+  WaitForSingleObject(childProcess.get(), INFINITE);
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(childProcess.get(), &exitCode)) exitCode = 0;
+  logMessage(L"process terminated with exit code %d", static_cast<int>(exitCode));
+
+  if (exitCode == 0 || control.stopRequested()) {
+    control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus 10 failed %d");
+    logMessage(L"service stopped set");
+  }
+  childThread.reset();
+  childProcess.reset();
+  logMessage(L"exiting");
+  ExitProcess(0);
+}
+
+}  // namespace wendle

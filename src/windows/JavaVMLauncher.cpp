@@ -1,0 +1,311 @@
+#include "windows/JavaVMLauncher.h"
+
+#include "launcher/Format.h"
+#include "launcher/Log.h"
+#include "launcher/ProcessState.h"
+#include "payload/ConfigKeys.h"
+#include "payload/ConfigStore.h"
+#include "windows/Expansion.h"
+
+namespace wendle {
+
+jni::JavaVM* javaVm = nullptr;
+jni::JNIEnv* jniEnv = nullptr;
+
+namespace {
+
+using namespace jni;
+
+const char* const kWendleLauncherClass = "com.wendle.runtime.WinLauncher";
+const char* const kStrandixLauncherClass = "com.strandix.runtime.launcher.WinLauncher";
+const char* const kSplashClass = "com/wendle/runtime/WinLauncher";
+const char* const kSplashMethod = "initAwtSplashConfig";
+const char* const kSplashSignature =
+    "(ZZLjava/lang/String;IILjava/lang/String;IILjava/lang/String;IILjava/lang/String;II)V";
+const char* const kFirstRunClass = "com/strandix/runtime/launcher/FirstRun";
+const char* const kCommonClass = "com/strandix/runtime/installer/platform/win32/Common";
+const char* const kMainSignature = "([Ljava/lang/String;)V";
+
+// Handed to the VM and kept for the life of the process.
+VmOptionList vmOptions;
+std::vector<JavaVMOption> vmOptionRecords;
+JavaVMInitArgs vmInitArgs;
+
+// A wide path setting for the main arguments: expanded; absolute unless it
+// begins with "$" (a reference for the Java side).
+std::wstring redirectPath(LaunchSystem& system, int32_t flagKey, int32_t pathKey) {
+  if (getConfigInt(flagKey) == 0) return std::wstring();
+  std::wstring path = getConfigWideString(pathKey, kTextBufferSize);
+  system.expandWide(path, false, kExpansionLimit);
+  if (!path.empty() && path[0] == L'$') return path;
+  return system.fullPathW(path);
+}
+
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+// A failed class or method lookup leaves an exception pending; where the
+// launch goes on it must not be mistaken for one thrown by main later.
+void clearLookupFailure() {
+  if ((*jniEnv)->ExceptionCheck(jniEnv)) (*jniEnv)->ExceptionClear(jniEnv);
+}
+
+}  // namespace
+
+std::vector<std::string> launchSystemProperties(const LaunchPropertyInputs& in) {
+  std::vector<std::string> p;
+  if (!in.semaphoreName.empty()) p.push_back("-Dwendle.semaphoreName=" + in.semaphoreName);
+  if (flavourLetter == 'i') p.push_back("-Dwendle.isStrandix=true");
+  if (isServiceProcess) p.push_back("-Dwendle.isService=true");
+  p.push_back("-Dwendle.moduleName=" + in.modulePath);
+  p.push_back("-Dsun.java.command=" + in.modulePath);
+  p.push_back("-Dwendle.tempDir=" + extractionDir);
+  p.push_back("-Dwendle.unextractedPosition=" + std::to_string(unextractedPosition));
+  p.push_back("-Djava.library.path=" + in.path);
+  if (!in.manpathSet) p.push_back("-Dwendle.consoleCodepage=cp" + std::to_string(in.consoleCodepage));
+  return p;
+}
+
+std::u16string toUtf16(const std::wstring& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    uint32_t v = static_cast<uint32_t>(c);
+    if (sizeof(wchar_t) == 4 && v > 0xFFFF && v <= 0x10FFFF) {
+      v -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(v));
+    }
+  }
+  return out;
+}
+
+std::vector<std::u16string> buildMainArguments(LaunchSystem& system, const ArgumentVector& arguments) {
+  std::vector<std::wstring> a;
+  a.push_back(getConfigInt(keys::kLauncherKind) == 1 ? L"true" : L"false");
+  a.push_back(getConfigWideString(keys::kMainClass, kTextBufferSize));
+  a.push_back(redirectPath(system, keys::kRedirectStdout, keys::kStdoutFile));
+  a.push_back(redirectPath(system, keys::kRedirectStderr, keys::kStderrFile));
+  a.push_back(getConfigInt(keys::kAppendRedirect) != 0 ? L"true" : L"false");
+  if (!arguments.empty()) a.push_back(arguments[0]);
+  std::wstring line = getConfigWideString(keys::kProgramArguments, static_cast<int32_t>(kArgumentLineLimit));
+  system.expandWide(line, false, kArgumentLineLimit);
+  ArgumentVector configured;
+  splitCommandLine(line, configured);
+  for (const std::wstring& arg : configured.items()) a.push_back(arg);
+  bool javaOptions = getConfigInt(keys::kJavaOptionArguments) != 0;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (javaOptions && startsWith(arguments[i], L"-J")) continue;
+    if (startsWith(arguments[i], L"-Dsun.locale.formatasdefault=")) continue;
+    a.push_back(arguments[i]);
+  }
+  std::vector<std::u16string> out;
+  for (const std::wstring& s : a) out.push_back(toUtf16(s));
+  return out;
+}
+
+std::string launcherClassName() {
+  std::string name = flavourLetter == 'i' ? kStrandixLauncherClass : kWendleLauncherClass;
+  for (char& c : name)
+    if (c == '.') c = '/';
+  return name;
+}
+
+bool createJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<std::string>& properties,
+               const ArgumentVector& arguments, std::optional<LaunchFailure>& failure) {
+  vmOptions.options.clear();
+  failure = assembleVmOptions(system, properties, arguments, vmOptions);
+  if (failure) return false;
+  vmOptionRecords.clear();
+  for (std::string& option : vmOptions.options) vmOptionRecords.push_back(JavaVMOption{option.data(), nullptr});
+  vmInitArgs.version = JNI_VERSION_1_2;
+  vmInitArgs.nOptions = static_cast<jint>(vmOptionRecords.size());
+  vmInitArgs.options = vmOptionRecords.data();
+  vmInitArgs.ignoreUnrecognized = JNI_TRUE;
+  logMessage(L"Creating JVM");
+  if (entry == nullptr) return false;
+  void* vm = nullptr;
+  void* env = nullptr;
+  if (entry(&vm, &env, &vmInitArgs) != JNI_OK) return false;
+  javaVm = static_cast<JavaVM*>(vm);
+  jniEnv = static_cast<JNIEnv*>(env);
+  return true;
+}
+
+bool describeJavaException(bool printTrace) {
+  JNIEnv* env = jniEnv;
+  jthrowable exception = (*env)->ExceptionOccurred(env);
+  if (exception == nullptr) return true;
+  logError(L"an exception occurred");
+  // The standard allows no other call while an exception is pending: take it
+  // off, ask for its text, and raise it again for the trace.
+  (*env)->ExceptionClear(env);
+  jclass object = (*env)->FindClass(env, "java/lang/Object");
+  jmethodID toString = object ? (*env)->GetMethodID(env, object, "toString", "()Ljava/lang/String;") : nullptr;
+  jstring text = toString ? static_cast<jstring>((*env)->CallObjectMethod(env, exception, toString)) : nullptr;
+  if (text != nullptr && !(*env)->ExceptionCheck(env)) {
+    jsize length = (*env)->GetStringLength(env, text);
+    const jchar* chars = (*env)->GetStringChars(env, text, nullptr);
+    if (chars != nullptr) {
+      std::wstring line(chars, chars + length);  // not terminated: the length counts
+      (*env)->ReleaseStringChars(env, text, chars);
+      logError(L"%s", line.c_str());
+    }
+  }
+  if ((*env)->ExceptionCheck(env)) (*env)->ExceptionClear(env);  // from toString itself
+  if (text != nullptr) (*env)->DeleteLocalRef(env, text);
+  if (object != nullptr) (*env)->DeleteLocalRef(env, object);
+  if (printTrace) {
+    (*env)->Throw(env, exception);
+    (*env)->ExceptionDescribe(env);
+  }
+  (*env)->ExceptionClear(env);
+  (*env)->DeleteLocalRef(env, exception);
+  return false;
+}
+
+void passSplashSettings() {
+  JNIEnv* env = jniEnv;
+  jclass cls = (*env)->FindClass(env, kSplashClass);
+  if (cls == nullptr) {
+    logError(L"could not find main class for splash properties");
+    clearLookupFailure();
+    return;
+  }
+  jmethodID method = (*env)->GetStaticMethodID(env, cls, kSplashMethod, kSplashSignature);
+  if (method == nullptr) {
+    logError(L"could not find method for splash properties");
+    clearLookupFailure();
+    return;
+  }
+  jstring s3 = (*env)->NewStringUTF(env, getConfigString(keys::kSplashArg3, 2000).c_str());
+  jstring s6 = (*env)->NewStringUTF(env, getConfigString(keys::kSplashArg6, 2000).c_str());
+  jstring s9 = (*env)->NewStringUTF(env, getConfigString(keys::kSplashArg9, 2000).c_str());
+  jstring s12 = (*env)->NewStringUTF(env, getConfigString(keys::kSplashArg12, 2000).c_str());
+  (*env)->CallStaticVoidMethod(env, cls, method, static_cast<int>(JNI_TRUE), getConfigInt(keys::kSplashArg2), s3,
+                               getConfigInt(keys::kSplashArg4), getConfigInt(keys::kSplashArg5), s6,
+                               getConfigInt(keys::kSplashArg7), getConfigInt(keys::kSplashArg8), s9,
+                               getConfigInt(keys::kSplashArg10), getConfigInt(keys::kSplashArg11), s12,
+                               getConfigInt(keys::kSplashArg13), getConfigInt(keys::kSplashArg14));
+  // The standard wants an exception check after every call into Java; one left
+  // pending here would otherwise be reported as thrown by main.
+  describeJavaException(true);
+  (*env)->DeleteLocalRef(env, s3);
+  (*env)->DeleteLocalRef(env, s6);
+  (*env)->DeleteLocalRef(env, s9);
+  (*env)->DeleteLocalRef(env, s12);
+}
+
+bool callInitFromLauncher(bool flag) {
+  JNIEnv* env = jniEnv;
+  jclass cls = (*env)->FindClass(env, kCommonClass);
+  if (cls == nullptr) {
+    logError(L"did not find com/strandix/runtime/installer/platform/win32/Common");
+    clearLookupFailure();
+    return false;
+  }
+  bool called = false;
+  jmethodID method = (*env)->GetStaticMethodID(env, cls, "initFromLauncher", "(Z)V");
+  if (method != nullptr) {
+    (*env)->CallStaticVoidMethod(env, cls, method, static_cast<int>(flag ? JNI_TRUE : JNI_FALSE));
+    describeJavaException(true);
+    called = true;
+  } else {
+    logError(L"did not find initMethod");
+    clearLookupFailure();
+  }
+  (*env)->DeleteLocalRef(env, cls);
+  return called;
+}
+
+bool checkFirstRun(LaunchSystem& system, std::optional<LaunchFailure>& failure) {
+  std::string marker = system.fullPath(getConfigString(keys::kInstallationDirectory, 2000)) + "\\.strandix\\firstrun";
+  if (!system.fileExists(marker)) return true;
+  JNIEnv* env = jniEnv;
+  jclass cls = (*env)->FindClass(env, kFirstRunClass);
+  if (cls == nullptr) {
+    failure = LaunchFailure{keys::kMsgFatalError, std::string("14"), {}};
+    return false;
+  }
+  jmethodID method = (*env)->GetStaticMethodID(env, cls, "firstRun", "()Z");
+  if (method == nullptr) {
+    failure = LaunchFailure{keys::kMsgFatalError, std::string("15"), {}};
+    return false;
+  }
+  jboolean goOn = (*env)->CallStaticBooleanMethod(env, cls, method);
+  if (!describeJavaException(true)) return false;
+  return goOn != JNI_FALSE;
+}
+
+bool invokeMain(LaunchSystem& system, const ArgumentVector& arguments, std::optional<LaunchFailure>& failure) {
+  if (flavourLetter == 'i' && !checkFirstRun(system, failure)) {
+    if (failure) return false;
+    logMessage(L"checkFirstRun stopped further execution");
+    return true;
+  }
+  JNIEnv* env = jniEnv;
+  std::string className = launcherClassName();
+  logMessage(L"main class: %S", className.c_str());
+  jclass cls = (*env)->FindClass(env, className.c_str());
+  if (cls == nullptr) {
+    logError(L"could not find main class");
+    failure = LaunchFailure{keys::kMsgMainClassMissing, std::nullopt, {}};
+    return false;
+  }
+  jmethodID main = (*env)->GetStaticMethodID(env, cls, "main", kMainSignature);
+  if (main == nullptr) {
+    logError(L"could not find main method");
+    failure = LaunchFailure{keys::kMsgMainMethodMissing, std::nullopt, {}};
+    return false;
+  }
+  std::vector<std::u16string> params = buildMainArguments(system, arguments);
+  logMessage(L"param count: %d", static_cast<int>(params.size()));
+  jclass stringClass = (*env)->FindClass(env, "java/lang/String");
+  jobjectArray paramArray =
+      stringClass ? (*env)->NewObjectArray(env, static_cast<jsize>(params.size()), stringClass, nullptr) : nullptr;
+  if (paramArray == nullptr) {
+    failure = LaunchFailure{0, std::nullopt, L"Assertion failed: paramArray, file JavaVMLauncher"};
+    return false;
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    std::wstring text(params[i].begin(), params[i].end());
+    logMessage(L"param %d: %s", static_cast<int>(i), text.c_str());
+    jstring jstr = (*env)->NewString(env, params[i].data(), static_cast<jsize>(params[i].size()));
+    if (jstr == nullptr) {
+      failure = LaunchFailure{0, std::nullopt, L"Assertion failed: jstr, file JavaVMLauncher"};
+      return false;
+    }
+    (*env)->SetObjectArrayElement(env, paramArray, static_cast<jsize>(i), jstr);
+    (*env)->DeleteLocalRef(env, jstr);
+  }
+  logMessage(L"calling main");
+  (*env)->CallStaticVoidMethod(env, cls, main, paramArray);
+  logMessage(L"main returned");
+  return describeJavaException(true);
+}
+
+bool runJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<std::string>& properties,
+            const ArgumentVector& arguments, bool destroyAfterMain, std::optional<LaunchFailure>& failure) {
+  if (!createJvm(system, entry, properties, arguments, failure)) {
+    if (!failure) logError(L"could not initialize JVM");
+    return false;
+  }
+  logMessage(L"JVM created");
+  if (getConfigInt(keys::kSplashEnabled) != 0 && getConfigInt(keys::kSplashCall) != 0) passSplashSettings();
+  if (flavourLetter == 'i') system.loadHelperLibrary(jniEnv);
+  if (!invokeMain(system, arguments, failure)) {
+    if (!failure) logError(L"could not call main");
+    return false;
+  }
+  if (destroyAfterMain) {
+    logMessage(L"dest JVM");
+    (*javaVm)->DestroyJavaVM(javaVm);
+  }
+  logMessage(L"launch done");
+  return true;
+}
+
+}  // namespace wendle

@@ -1,0 +1,348 @@
+#include "windows/VmOptions.h"
+
+#include <cstdint>
+
+#include "launcher/Format.h"
+#include "launcher/Log.h"
+#include "launcher/ProcessState.h"
+#include "payload/ConfigKeys.h"
+#include "payload/ConfigStore.h"
+#include "payload/Locale.h"
+#include "windows/Expansion.h"
+
+namespace wendle {
+namespace {
+
+const std::wstring kIncludeDirective = L"-include-options ";
+const std::wstring kReplaceDirective = L"-classpath ";
+const std::wstring kPrependDirective = L"-classpath/p ";
+const std::wstring kAppendDirective = L"-classpath/a ";
+const std::wstring kFormatAsDefault = L"-Dsun.locale.formatasdefault=";
+const std::string kClassPathOption = "-Djava.class.path=";
+
+// How many options files are being read, one inside the other.
+int includeDepth = 0;
+
+bool startsWith(const std::wstring& text, const std::wstring& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Cuts text to a buffer of size characters (terminator included) and logs the cut.
+template <typename Text>
+void cutToBuffer(Text& text, const wchar_t* what) {
+  if (text.size() < kOptionBufferSize) return;
+  logError(L"%s too long (%d characters), cut to %d", what, static_cast<int>(text.size()),
+           static_cast<int>(kOptionBufferSize - 1));
+  text.resize(kOptionBufferSize - 1);
+}
+
+// The narrow form of an option line's text; false (logged) when it has none.
+bool narrowForm(LaunchSystem& system, const std::wstring& text, std::string& narrow) {
+  if (system.toNarrow(text, narrow)) return true;
+  logError(L"vm option not representable in the file code page, left out: %s", text.c_str());
+  return false;
+}
+
+void setDirective(LaunchSystem& system, std::optional<std::string>& field, const std::wstring& value) {
+  std::string narrow;
+  if (narrowForm(system, value, narrow)) field = std::move(narrow);
+}
+
+void includeFile(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
+                 VmOptionList& options, ClassPathOverrides& overrides) {
+  std::wstring unexpanded = line.substr(kIncludeDirective.size());
+  cutToBuffer(unexpanded, L"vmoptions include name");
+  std::wstring expanded = unexpanded;
+  system.expandWide(expanded, false, kOptionBufferSize);
+  logMessage(L"after exp from %s %s", expanded.c_str(), unexpanded.c_str());
+  std::wstring resolved = system.resolveWide(expanded, includingFile);
+  if (resolved.size() >= kOptionBufferSize) {
+    logError(L"vmoptions include path too long, not read: %s", resolved.c_str());
+    return;
+  }
+  if (includeDepth >= kMaxIncludeDepth) {
+    logError(L"vmoptions includes nested deeper than %d, not read: %s", kMaxIncludeDepth, resolved.c_str());
+    return;
+  }
+  void* file = system.openOptionsFile(resolved);
+  logMessage(L"adding vmoptions from (%p) <%s> (%s)", file, resolved.c_str(),
+             expanded.c_str());
+  readOptionsFile(system, resolved.c_str(), file, options, overrides);
+  logMessage(L"adding vmoptions 2");
+  logMessage(L"adding vmoptions 3");
+}
+
+// A token list from a settings line: "-include-options" joins the token after it.
+void processTokens(LaunchSystem& system, const ArgumentVector& tokens, VmOptionList& options,
+                   ClassPathOverrides& overrides) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i] == L"-include-options" && i + 1 < tokens.size()) {
+      processOptionLine(system, nullptr, tokens[i] + L" " + tokens[i + 1], options, overrides);
+      ++i;
+    } else {
+      processOptionLine(system, nullptr, tokens[i], options, overrides);
+    }
+  }
+}
+
+void addOptionLine(LaunchSystem& system, std::wstring line, VmOptionList& options, ClassPathOverrides& overrides) {
+  system.expandWide(line, true, kOptionBufferSize);
+  ArgumentVector tokens;
+  splitCommandLine(line, tokens);
+  processTokens(system, tokens, options, overrides);
+}
+
+void addVersionSpecificOptions(LaunchSystem& system, VmOptionList& options, ClassPathOverrides& overrides) {
+  int32_t count = getConfigInt(keys::kVersionOptionCount);
+  if (count <= 0) return;
+  logMessage(L"check %d version specific vm option lines for %S", count,
+             selectedJvmVersion ? selectedJvmVersion->c_str() : "");
+  if (!selectedJvmVersion) return;
+  const std::string& version = *selectedJvmVersion;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string prefix = getConfigStringCopy(keys::versionPrefixKey(i));
+    bool match = version.size() >= prefix.size() && version.compare(0, prefix.size(), prefix) == 0;
+    logMessage(L"checking version %S %d", prefix.c_str(), match ? 1 : 0);
+    if (!match) continue;
+    std::wstring line = getConfigWideString(keys::versionOptionKey(i), static_cast<int32_t>(kOptionBufferSize));
+    logMessage(L"adding specific %s", line.c_str());
+    addOptionLine(system, line, options, overrides);
+    return;
+  }
+}
+
+bool endsWithBackslash(LaunchSystem& system, const std::string& path) {
+  // As characters: in a double-byte code page a trail byte can be 0x5C.
+  std::wstring wide;
+  if (!system.toWide(path, wide)) return !path.empty() && path.back() == '\\';
+  return !wide.empty() && wide.back() == L'\\';
+}
+
+std::vector<std::string> splitAtSemicolons(const std::string& text) {
+  // ';' is never a trail byte of a double-byte character, so bytes will do.
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
+                       VmOptionList& options, ClassPathOverrides& overrides) {
+  if (startsWith(line, kIncludeDirective)) {
+    includeFile(system, includingFile, line, options, overrides);
+  } else if (startsWith(line, kReplaceDirective)) {
+    setDirective(system, overrides.replacement, line.substr(kReplaceDirective.size()));
+  } else if (startsWith(line, kPrependDirective)) {
+    setDirective(system, overrides.prepended, line.substr(kPrependDirective.size()));
+  } else if (startsWith(line, kAppendDirective)) {
+    setDirective(system, overrides.appended, line.substr(kAppendDirective.size()));
+  } else {
+    std::string narrow;
+    if (narrowForm(system, line, narrow)) options.options.push_back(std::move(narrow));
+  }
+}
+
+void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
+                     ClassPathOverrides& overrides) {
+  if (file == nullptr) return;
+  ++includeDepth;
+  std::string piece;
+  while (system.readLinePiece(file, piece)) {
+    if (piece.size() >= kOptionBufferSize) piece.resize(kOptionBufferSize - 1);  // a reader's promise, kept here
+    while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n')) piece.pop_back();
+    size_t first = piece.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    size_t last = piece.find_last_not_of(' ');
+    std::string text = piece.substr(first, last - first + 1);
+    if (text[0] == '#') continue;
+    std::wstring line = widenBytes(text);
+    system.expandWide(line, true, kOptionBufferSize);
+    processOptionLine(system, includingFile, line, options, overrides);
+  }
+  system.closeOptionsFile(file);
+  --includeDepth;
+}
+
+void* openDefaultOptionsFile(LaunchSystem& system) {
+  auto tryPath = [&system](const std::wstring& path) -> void* {
+    std::wstring first = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + L".vmoptions";
+    void* file = system.openOptionsFile(first);
+    logMessage(L"vmoptions2: exe %s file: %s, file: %p", path.c_str(), first.c_str(), file);
+    if (file != nullptr) return file;
+    std::wstring second = path + L".vmoptions";
+    file = system.openOptionsFile(second);
+    logMessage(L"vmoptions: opts2: %s, file: %p", second.c_str(), file);
+    return file;
+  };
+  void* file = tryPath(system.modulePathW());
+  if (file != nullptr) return file;
+  return tryPath(system.moduleFileNameW());
+}
+
+void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, VmOptionList& options,
+                        ClassPathOverrides& overrides) {
+  std::wstring line = getConfigWideString(keys::kVmOptions, static_cast<int32_t>(kOptionBufferSize));
+  logMessage(L"adding options");
+  addOptionLine(system, line, options, overrides);
+
+  addVersionSpecificOptions(system, options, overrides);
+
+  if (getConfigInt(keys::kJavaOptionArguments) != 0) {
+    for (const std::wstring& arg : arguments.items())
+      if (startsWith(arg, L"-J")) processOptionLine(system, nullptr, arg.substr(2), options, overrides);
+  }
+
+  const std::wstring* formatAsDefault = nullptr;
+  for (const std::wstring& arg : arguments.items())
+    if (startsWith(arg, kFormatAsDefault)) formatAsDefault = &arg;
+  if (formatAsDefault != nullptr) {
+    processOptionLine(system, nullptr, *formatAsDefault, options, overrides);
+    if (*formatAsDefault != kFormatAsDefault + L"true") {
+      std::string code;
+      if (getLocaleLanguage(code))
+        processOptionLine(system, nullptr, formatW(L"-Duser.language=%S", code.c_str()), options, overrides);
+      if (getLocaleCountry(code))
+        processOptionLine(system, nullptr, formatW(L"-Duser.country=%S", code.c_str()), options, overrides);
+    }
+  }
+}
+
+void appendClassPathElement(std::string& classPath, const std::string& text) {
+  if (text.empty()) return;
+  // A separator only between two elements: an empty element would put the
+  // current directory on the class path.
+  if (classPath.size() > kClassPathOption.size() && classPath.back() != ';') classPath += ';';
+  classPath += text;
+}
+
+bool addArchivesOfDirectory(LaunchSystem& system, std::string& classPath, const std::string& directory,
+                            const std::string& extension) {
+  if (!system.fileExists(directory)) return false;
+  std::string pattern = directory + "\\*" + (extension.compare(0, 1, ".") == 0 ? "" : ".") + extension;
+  std::vector<std::string> names;
+  system.listDirectory(pattern, names);
+  for (const std::string& name : names) appendClassPathElement(classPath, system.resolvePath(directory + "\\" + name));
+  return true;
+}
+
+std::optional<LaunchFailure> addClassPathEntries(LaunchSystem& system, std::string& classPath) {
+  std::string list = getConfigString(keys::kClassPath, static_cast<int32_t>(kOptionBufferSize));
+  logMessage(L"classpath entry %S", list.c_str());
+  std::vector<std::string> entries = splitAtSemicolons(list);
+  logMessage(L"classpath entries %d", static_cast<int>(entries.size()));
+  for (const std::string& entry : entries) {
+    char type = entry[0];
+    bool required = entry.size() > 1 && entry[1] == '1';
+    std::string value = entry.size() > 2 ? entry.substr(2) : std::string();
+    system.expandNarrow(value, kOptionBufferSize);
+    bool found = false;
+    switch (type) {
+      case 'A':
+      case 'D': {
+        // Several paths: found when every one of them exists.
+        std::string joined;
+        found = true;
+        for (const std::string& piece : splitAtSemicolons(value)) {
+          std::string resolved = system.resolvePath(piece);
+          found = found && system.fileExists(resolved);
+          joined += (joined.empty() ? "" : ";") + resolved;
+        }
+        if (joined.empty()) found = false;
+        appendClassPathElement(classPath, joined);
+        break;
+      }
+      case 'E': {
+        std::string fragment;
+        EnvLookup lookup = system.environmentVariable(value, fragment);
+        if (lookup == EnvLookup::Set) {
+          if (fragment.size() >= 2 && fragment.front() == '"' && fragment.back() == '"')
+            fragment = fragment.substr(1, fragment.size() - 2);
+          appendClassPathElement(classPath, fragment);
+          found = true;
+        } else if (!required) {
+          continue;
+        } else if (lookup == EnvLookup::NotFound) {
+          return LaunchFailure{keys::kMsgClassPathVariableUnset, value, {}};
+        }
+        break;
+      }
+      case 'S': {
+        std::string directory = system.resolvePath(value);
+        bool jars = addArchivesOfDirectory(system, classPath, directory, "jar");
+        bool zips = addArchivesOfDirectory(system, classPath, directory, "zip");
+        found = jars || zips;
+        break;
+      }
+      default:
+        break;
+    }
+    if (required && !found) return LaunchFailure{keys::kMsgClassPathEntryMissing, value, {}};
+  }
+  return std::nullopt;
+}
+
+std::optional<LaunchFailure> buildClassPath(LaunchSystem& system, const ClassPathOverrides& overrides,
+                                            std::string& option) {
+  option = kClassPathOption;
+  if (overrides.prepended) appendClassPathElement(option, *overrides.prepended);
+  if (!extractionDir.empty()) {
+    addArchivesOfDirectory(system, option, extractionDir, "jar");
+    addArchivesOfDirectory(system, option, extractionDir, "zip");
+    std::string user = extractionDir + "\\user";
+    addArchivesOfDirectory(system, option, user, "jar");
+    addArchivesOfDirectory(system, option, user, "zip");
+  }
+  if (flavourLetter == 'i') {
+    std::string home = system.fullPath(getConfigString(keys::kInstallationDirectory,
+                                                       static_cast<int32_t>(kOptionBufferSize)));
+    if (!endsWithBackslash(system, home)) home += '\\';
+    appendClassPathElement(option, home + ".strandix\\sdxruntime.jar");
+  }
+  if (overrides.replacement) {
+    appendClassPathElement(option, *overrides.replacement);
+  } else if (auto failure = addClassPathEntries(system, option)) {
+    return failure;
+  }
+  if (overrides.appended) appendClassPathElement(option, *overrides.appended);
+  while (option.size() > kClassPathOption.size() && option.back() == ';') option.pop_back();
+  return std::nullopt;
+}
+
+std::optional<LaunchFailure> assembleVmOptions(LaunchSystem& system, const std::vector<std::string>& initialOptions,
+                                               const ArgumentVector& arguments, VmOptionList& options) {
+  ClassPathOverrides overrides;
+  for (const std::string& option : initialOptions) options.options.push_back(option);
+  addSettingsOptions(system, arguments, options, overrides);
+
+  void* file = openDefaultOptionsFile(system);
+  logMessage(L"default vmoptions file: %p", file);
+  readOptionsFile(system, nullptr, file, options, overrides);
+
+  std::string classPath;
+  if (auto failure = buildClassPath(system, overrides, classPath)) return failure;
+  options.options.push_back(std::move(classPath));
+
+  if (isServiceProcess) {
+    bool present = false;
+    for (const std::string& option : options.options) present = present || option == "-Xrs";
+    if (!present) {
+      logMessage(L"service: adding -Xrs");
+      options.options.push_back("-Xrs");
+    }
+  }
+  if (noRedirect) options.options.push_back("-Dstrandix.noRedir=true");
+
+  logMessage(L"vmoption count %d", static_cast<int>(options.options.size()));
+  for (size_t i = 0; i < options.options.size(); ++i)
+    logMessage(L"vmoption %d: %S", static_cast<int>(i), options.options[i].c_str());
+  return std::nullopt;
+}
+
+}  // namespace wendle

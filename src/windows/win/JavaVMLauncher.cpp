@@ -1,0 +1,98 @@
+// The JVM launch step of a running launcher: gathers the launch system
+// properties from the process, runs the portable sequence (windows/JavaVMLauncher)
+// against the loaded runtime, loads the strandix helper library, and ends the
+// launcher on the failures that sequence reports.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "fs/Paths.h"
+#include "fs/win/BufferCall.h"
+#include "instance/InstanceGuard.h"
+#include "jvm_discovery/JvmLibrary.h"
+#include "launcher/Errors.h"
+#include "launcher/Log.h"
+#include "launcher/win/LaunchSteps.h"
+#include "payload/ConfigKeys.h"
+#include "payload/ConfigStore.h"
+#include "windows/JavaVMLauncher.h"
+#include "windows/win/WinLaunchSystem.h"
+
+
+namespace wendle {
+namespace {
+
+// The helper library's export: registerNatives(env, module, logError routine).
+using RegisterNativesFunction = uint8_t (*)(void* env, HMODULE module, void* logRoutine);
+
+constexpr size_t kHelperPathBuffer = 4000;
+// Environment variables hold at most 32767 characters.
+constexpr DWORD kEnvironmentLimit = 32768;
+
+std::string semaphoreName() { return instanceSemaphoreName ? *instanceSemaphoreName : std::string(); }
+
+std::string currentPath() {
+  std::string path;
+  if (!callWithBuffer<char>(path, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); },
+                            kEnvironmentLimit)) {
+    DWORD err = GetLastError();
+    if (err != ERROR_ENVVAR_NOT_FOUND) logError(L"GetEnvironmentVariableA PATH failed (%d)", static_cast<int>(err));
+    path.clear();
+  }
+  return path;
+}
+
+}  // namespace
+
+void WinLaunchSystem::loadHelperLibrary(void* env) {
+  logMessage(L"load helper dll");
+  std::wstring path = resolvePathW(getConfigWideString(keys::kInstallationDirectory, kHelperPathBuffer), false, nullptr);
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  path += L".strandix\\sdxinst.dll";
+  if (path.size() >= kHelperPathBuffer) {
+    logError(L"helper dll path too long: %s", path.c_str());
+    return;
+  }
+  HMODULE module = LoadLibraryW(path.c_str());
+  DWORD err = GetLastError();
+  logMessage(L"helper dll %p %s", static_cast<void*>(module), path.c_str());
+  if (module == nullptr) {
+    logMessage(L"LoadLibraryW failed (%d)", static_cast<int>(err));
+    return;
+  }
+  // The library stays loaded for the life of the process.
+  auto registerNatives = reinterpret_cast<RegisterNativesFunction>(
+      reinterpret_cast<void*>(GetProcAddress(module, "registerNatives")));
+  if (registerNatives == nullptr) {
+    logError(L"did not find register natives in helper dll");
+    return;
+  }
+  if (!callInitFromLauncher(true)) return;
+  if (registerNatives(env, module, reinterpret_cast<void*>(&logError)) == 0) {
+    logError(L"registering helper dll failed");
+    callInitFromLauncher(false);
+  }
+}
+
+bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain) {
+  logMessage(L"launching program");
+  LaunchPropertyInputs in;
+  in.semaphoreName = semaphoreName();
+  in.modulePath = getModulePath();
+  in.path = currentPath();
+  in.manpathSet = std::getenv("MANPATH") != nullptr;
+  in.consoleCodepage = GetConsoleOutputCP();
+  std::vector<std::string> properties = launchSystemProperties(in);
+
+  WinLaunchSystem system;
+  std::optional<LaunchFailure> failure;
+  bool ok = runJvm(system, createJavaVMEntry, properties, arguments, destroyAfterMain, failure);
+  if (failure) {
+    if (failure->messageKey == 0) failWithText(failure->text);
+    failWithMessage(failure->messageKey, failure->argument ? failure->argument->c_str() : nullptr);
+  }
+  return ok;
+}
+
+}  // namespace wendle

@@ -1,0 +1,166 @@
+// Loading jvm.dll (variants, the private runtime fallback, PATH), the native
+// library path, and unpacking packed runtimes.
+#include <algorithm>
+#include <cstdlib>
+
+#include "DiscoveryFixture.h"
+#include "fs/Paths.h"
+#include "jvm_discovery/JvmLibrary.h"
+#include "jvm_discovery/win/Discovery.h"
+#include "launcher/win/LaunchSteps.h"
+#include "payload/ConfigKeys.h"
+
+namespace wendle::test {
+namespace {
+
+std::string pathVariable() {
+  std::string value(40000, '\0');
+  DWORD n = GetEnvironmentVariableA("PATH", value.data(), static_cast<DWORD>(value.size()));
+  value.resize(n < value.size() ? n : 0);
+  return value;
+}
+
+class Loading : public DiscoveryTest {
+ protected:
+  // The variant folders tried, in order, from the "Trying ... (exists n)" lines.
+  std::vector<std::wstring> tried() {
+    std::vector<std::wstring> out;
+    for (const std::wstring& line : linesStartingWith(L"Trying "))
+      if (line.rfind(L"Trying to load JVM-DLL from ", 0) != 0) out.push_back(line);
+    return out;
+  }
+};
+
+TEST_F(Loading, PreferredVariantFirstThenTheFixedList) {
+  setting(keys::kPreferredJvmVariant, "server");
+  RuntimeSpec spec;
+  spec.variants = {L"classic"};
+  std::string bin = narrowText(makeRuntime(path(L"jre"), spec)) + "\\bin";
+  HMODULE library = loadJvmDll(bin + "\\java.exe");
+  ASSERT_NE(library, nullptr);
+  std::vector<std::wstring> expected;
+  for (const char* v : {"server", "hotspot", "client", "server", "classic"})
+    expected.push_back(L"Trying " + wideText(bin + "\\" + v + "\\jvm.dll") +
+                       (std::string(v) == "classic" ? L" (exists 1)" : L" (exists 0)"));
+  EXPECT_EQ(tried(), expected);
+  EXPECT_TRUE(resolveCreateJavaVM(library));
+  EXPECT_NE(createJavaVMEntry, nullptr);
+}
+
+TEST_F(Loading, PathKeepsTheLoadedRuntimeAndDropsTheOthers) {
+  std::string before = pathVariable();
+  RuntimeSpec none;
+  none.variants = {};
+  std::string jdkBin = narrowText(makeRuntime(path(L"jdk"), none)) + "\\bin";
+  EXPECT_EQ(loadJvmDll(jdkBin + "\\java.exe"), nullptr);
+  EXPECT_EQ(pathVariable(), before);
+  EXPECT_TRUE(log_.contains(L"Setting PATH " + wideText(before + ";" + jdkBin)));
+  EXPECT_TRUE(log_.contains(L"Setting PATH " + wideText(before + ";" + jdkBin + "\\..\\jre\\bin")));
+  EXPECT_EQ(getenv("PATH"), before);  // the C runtime's copy too
+
+  // A JDK whose own bin has no library: its private runtime is used.
+  RuntimeSpec privateJre;
+  privateJre.binFolder = L"jre\\bin";
+  privateJre.variants = {L"client"};
+  makeRuntime(path(L"jdk"), privateJre);
+  log_.lines.clear();
+  HMODULE library = loadJvmDll(jdkBin + "\\java.exe");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(tried().back(), L"Trying " + wideText(jdkBin + "\\..\\jre\\bin\\client\\jvm.dll") + L" (exists 1)");
+  EXPECT_EQ(pathVariable(), before + ";" + jdkBin + "\\..\\jre\\bin");
+  EXPECT_EQ(getenv("PATH"), pathVariable());
+}
+
+TEST_F(Loading, LibraryThatExistsButDoesNotLoad) {
+  RuntimeSpec spec;
+  spec.variants = {};
+  std::wstring dir = makeRuntime(path(L"jre"), spec);
+  CreateDirectoryW((dir + L"\\bin\\hotspot").c_str(), nullptr);
+  writeFileBytes(dir + L"\\bin\\hotspot\\jvm.dll", "not a library");
+  EXPECT_EQ(loadJvmDll(narrowText(dir) + "\\bin\\javaw.exe"), nullptr);
+  EXPECT_TRUE(log_.contains(L"Trying " + dir + L"\\bin\\hotspot\\jvm.dll (exists 1)"));
+  EXPECT_EQ(linesStartingWith(L"Failed with error code ").size(), 1u);  // only for the file that exists
+  EXPECT_FALSE(resolveCreateJavaVM(nullptr));
+}
+
+TEST_F(Loading, NativeLibraryDirectoriesGoInFrontOfPath) {
+  setting(keys::kNativeLibraryDirs, "lib;;..\\native;C:\\abs\\dir");
+  std::string before = pathVariable();
+  setNativeLibraryPath();
+  std::string exeDir = exeDirectory();
+  std::string expected = exeDir + "lib;" + exeDir + "..\\native;C:\\abs\\dir;" + before;
+  EXPECT_EQ(pathVariable(), expected);
+  EXPECT_TRUE(log_.contains(L"native lib dir is lib;;..\\native;C:\\abs\\dir"));
+  EXPECT_TRUE(log_.contains(L"Setting PATH (native libs) " + wideText(expected)));
+}
+
+TEST_F(Loading, LongPathStillGetsTheRuntimeAppended) {
+  std::string longPath = pathVariable() + ";" + std::string(14000, 'p');
+  ASSERT_TRUE(SetEnvironmentVariableA("PATH", longPath.c_str()));
+  setNativeLibraryPath();
+  EXPECT_EQ(pathVariable(), longPath);
+  std::string bin = narrowText(makeRuntime(path(L"jre"))) + "\\bin";
+  ASSERT_NE(loadJvmDll(bin + "\\java.exe"), nullptr);
+  EXPECT_EQ(pathVariable(), longPath + ";" + bin);
+
+  // A value past Windows' own limit (32,767 characters) is refused there and
+  // logged; Wine accepts any length, so that branch is not reached here.
+}
+
+class Packed : public DiscoveryTest {
+ protected:
+  std::wstring runtimeWithTool() {
+    std::wstring dir = makeRuntime(path(L"jre"));
+    writeFileBytes(dir + L"\\bin\\unpack200.exe", readFileBytes(standinUnpack200()));
+    CreateDirectoryW((dir + L"\\lib").c_str(), nullptr);
+    CreateDirectoryW((dir + L"\\lib\\ext").c_str(), nullptr);
+    return dir;
+  }
+  int toolRuns(const std::wstring& dir) {
+    std::string runs = readFileBytes(dir + L"\\bin\\unpack200.txt");
+    return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
+  }
+};
+
+TEST_F(Packed, EveryPackedArchiveInLibAndExtIsUnpackedOnce) {
+  std::wstring dir = runtimeWithTool();
+  for (const wchar_t* name : {L"lib\\rt.jar.pack", L"lib\\jsse.jar.pack", L"lib\\charsets.jar.pack",
+                              L"lib\\ext\\localedata.jar.pack", L"lib\\ext\\deeper\\x.jar.pack"}) {
+    CreateDirectoryW((dir + L"\\lib\\ext\\deeper").c_str(), nullptr);
+    writeFileBytes(dir + L"\\" + name, "packed bytes");
+  }
+  std::string canonical = getFullPath(narrowText(dir), false);
+  prepareJre(canonical);
+  EXPECT_EQ(toolRuns(dir), 4);
+  for (const wchar_t* jar : {L"lib\\rt.jar", L"lib\\jsse.jar", L"lib\\charsets.jar", L"lib\\ext\\localedata.jar"}) {
+    EXPECT_EQ(readFileBytes(dir + L"\\" + jar), "packed bytes");
+    EXPECT_FALSE(pathExists(dir + L"\\" + jar + L".pack"));
+  }
+  EXPECT_TRUE(pathExists(dir + L"\\lib\\ext\\deeper\\x.jar.pack"));
+  EXPECT_EQ(linesStartingWith(L"Unpacking JRE").size(), 2u);  // "Unpacking JRE" and "... done"
+  EXPECT_EQ(lineIndex(L"Unpacking JRE done"), static_cast<int>(log_.lines.size()) - 1);
+  std::string runs = readFileBytes(dir + L"\\bin\\unpack200.txt");
+  std::string rt = canonical + "\\lib\\rt.jar";
+  EXPECT_NE(runs.find("-r \"" + rt + ".pack\" \"" + rt + "\""), std::string::npos) << runs;
+
+  // Nothing is left to unpack: the next preparation runs nothing and says nothing.
+  log_.lines.clear();
+  prepareJre(canonical);
+  EXPECT_EQ(toolRuns(dir), 4);
+  EXPECT_EQ(linesStartingWith(L"Unpacking JRE").size(), 0u);
+}
+
+TEST_F(Packed, ArchiveBesideItsJarIsLeftAlone) {
+  std::wstring dir = runtimeWithTool();
+  writeFileBytes(dir + L"\\lib\\rt.jar.pack", "packed");
+  writeFileBytes(dir + L"\\lib\\rt.jar", "jar");
+  std::string canonical = getFullPath(narrowText(dir), false);
+  prepareJre(canonical);
+  EXPECT_EQ(toolRuns(dir), 0);
+  EXPECT_TRUE(pathExists(dir + L"\\lib\\rt.jar.pack"));
+  EXPECT_TRUE(log_.contains(L"checking " + wideText(canonical) + L"\\lib\\rt.jar"));
+  EXPECT_FALSE(log_.contains(L"Unpacking JRE done"));
+}
+
+}  // namespace
+}  // namespace wendle::test

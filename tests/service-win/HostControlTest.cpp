@@ -1,0 +1,243 @@
+// The host's handlers called directly, with real pipes standing for the
+// child's input: the stop line, the shutdown and interrogate branches (Wine
+// never delivers a shutdown), repeated and early stop requests, the console
+// handler and the child's creation flags.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/win/Handles.h"
+#include "launcher/win/LaunchSteps.h"
+#include "service/win/ServiceControl.h"
+#include "service/win/ServiceHost.h"
+#include "support/LogCapture.h"
+
+namespace wendle::test {
+namespace {
+
+std::vector<SERVICE_STATUS> reported;
+BOOL reportResult = TRUE;
+
+BOOL WINAPI recordStatus(SERVICE_STATUS_HANDLE, LPSERVICE_STATUS status) {
+  reported.push_back(*status);
+  if (!reportResult) SetLastError(ERROR_INVALID_HANDLE);
+  return reportResult;
+}
+
+// The child's side of its input pipe: everything written until the write end
+// is closed, and whether the end of input was seen.
+struct ChildInput {
+  UniqueHandle read, write;
+  ChildInput() {
+    HANDLE r = nullptr, w = nullptr;
+    if (CreatePipe(&r, &w, nullptr, 0)) {
+      read.reset(r);
+      write.reset(w);
+    }
+  }
+  // Reads until the end of input; false when the pipe is still open after what is buffered.
+  bool readToEnd(std::string& bytes) {
+    for (;;) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(read.get(), nullptr, 0, nullptr, &available, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+      if (available == 0) return false;  // open, nothing more written
+      char buf[64];
+      DWORD got = 0;
+      if (!ReadFile(read.get(), buf, sizeof buf, &got, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+      bytes.append(buf, got);
+    }
+  }
+};
+
+class HostHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reported.clear();
+    reportResult = TRUE;
+  }
+  LogCapture log_;
+  HostControl control_{recordStatus};
+};
+
+TEST_F(HostHandler, StartsAsTheHostFirstReports) {
+  SERVICE_STATUS s = control_.status();
+  EXPECT_EQ(s.dwServiceType, 0x30u);
+  EXPECT_EQ(s.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_EQ(s.dwControlsAccepted, 5u);
+  EXPECT_EQ(s.dwCheckPoint, 0u);
+  EXPECT_EQ(s.dwWaitHint, 50000u);
+}
+
+// Stop and shutdown both report stop-pending and send the stop line; only the
+// shutdown raises the check point.
+TEST_F(HostHandler, StopAndShutdownSendTheStopLineAndEndTheInput) {
+  struct Case {
+    DWORD control;
+    DWORD checkPoint;
+    const wchar_t* failureLine;
+  } cases[] = {{SERVICE_CONTROL_STOP, 0, L"SetServiceStatus 2 failed 6"},
+               {SERVICE_CONTROL_SHUTDOWN, 1, L"SetServiceStatus 1 failed 6"}};
+  for (const Case& c : cases) {
+    HostControl control(recordStatus);
+    reported.clear();
+    log_.lines.clear();
+    reportResult = FALSE;
+    ChildInput child;
+    ASSERT_TRUE(control.attachChildInput(std::move(child.write)));
+    control.handleControl(c.control);
+    ASSERT_EQ(reported.size(), 1u) << c.control;
+    EXPECT_EQ(reported[0].dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_EQ(reported[0].dwCheckPoint, c.checkPoint);
+    EXPECT_EQ(reported[0].dwWaitHint, 50000u);
+    std::string bytes;
+    EXPECT_TRUE(child.readToEnd(bytes)) << "the write end must be closed";
+    EXPECT_EQ(bytes, "0\n");
+    EXPECT_TRUE(control.stopRequested());
+    EXPECT_TRUE(log_.contains(L"control handler request " + std::to_wstring(c.control)));
+    EXPECT_TRUE(log_.contains(c.failureLine));
+    EXPECT_TRUE(log_.contains(L"sending shutdown1 0"));
+    EXPECT_TRUE(log_.contains(L"shutdown sent"));
+  }
+}
+
+TEST_F(HostHandler, InterrogateReportsTheRecordUnchanged) {
+  ChildInput child;
+  ASSERT_TRUE(control_.attachChildInput(std::move(child.write)));
+  control_.handleControl(SERVICE_CONTROL_SHUTDOWN);
+  reported.clear();
+  reportResult = FALSE;
+  control_.handleControl(SERVICE_CONTROL_INTERROGATE);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+  EXPECT_EQ(reported[0].dwCheckPoint, 1u);
+  EXPECT_TRUE(log_.contains(L"control handler request 4"));
+  EXPECT_TRUE(log_.contains(L"SetServiceStatus 3 failed 6"));
+
+  HostControl fresh(recordStatus);
+  reported.clear();
+  fresh.handleControl(SERVICE_CONTROL_INTERROGATE);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_FALSE(fresh.stopRequested());
+}
+
+// A shutdown after a stop writes nothing more and closes nothing: a pipe
+// created after the first request (which may reuse the closed handle's
+// value) stays open and empty.
+TEST_F(HostHandler, ASecondRequestTouchesNoHandle) {
+  ChildInput child;
+  ASSERT_TRUE(control_.attachChildInput(std::move(child.write)));
+  control_.handleControl(SERVICE_CONTROL_STOP);
+  ChildInput other;
+  control_.handleControl(SERVICE_CONTROL_SHUTDOWN);
+  control_.sendShutdown(0);
+
+  std::string bytes;
+  EXPECT_TRUE(child.readToEnd(bytes));
+  EXPECT_EQ(bytes, "0\n");
+  std::string otherBytes;
+  EXPECT_FALSE(other.readToEnd(otherBytes)) << "the second pipe must stay open";
+  EXPECT_EQ(otherBytes, "");
+  DWORD flags = 0;
+  EXPECT_TRUE(GetHandleInformation(other.write.get(), &flags));
+  int sends = 0, sent = 0;
+  for (const auto& l : log_.lines) {
+    sends += l == L"sending shutdown1 0";
+    sent += l == L"shutdown sent";
+  }
+  EXPECT_EQ(sends, 3);
+  EXPECT_EQ(sent, 1);
+  EXPECT_TRUE(log_.contains(L"shutdown already sent"));
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[1].dwCheckPoint, 1u);
+}
+
+// A stop before the child's input exists is kept: the input is refused (and
+// closed) so the host does not start the child, and nothing is written.
+TEST_F(HostHandler, AStopBeforeThePipesExistKeepsTheChildFromStarting) {
+  control_.handleControl(SERVICE_CONTROL_STOP);
+  EXPECT_TRUE(log_.contains(L"no child input yet: the child will not be started"));
+  ChildInput child;
+  EXPECT_FALSE(control_.attachChildInput(std::move(child.write)));
+  std::string bytes;
+  EXPECT_TRUE(child.readToEnd(bytes)) << "the refused write end must be closed";
+  EXPECT_EQ(bytes, "");
+  // A later request still finds nothing to write to.
+  control_.handleControl(SERVICE_CONTROL_STOP);
+  EXPECT_TRUE(log_.contains(L"shutdown already sent"));
+  EXPECT_FALSE(log_.contains(L"shutdown sent"));
+}
+
+// The stop line into a child that has already gone: the failed write is
+// logged with its code and the handle is still released.
+TEST_F(HostHandler, AStopLineToAClosedChildIsLogged) {
+  ChildInput child;
+  ASSERT_TRUE(control_.attachChildInput(std::move(child.write)));
+  child.read.reset();
+  control_.handleControl(SERVICE_CONTROL_STOP);
+  EXPECT_TRUE(log_.contains(L"sending shutdown failed"));
+  EXPECT_TRUE(log_.contains(L"error code 232"));
+  EXPECT_TRUE(log_.contains(L"shutdown sent"));
+}
+
+// Running is not reported again once a stop was requested.
+TEST_F(HostHandler, RunningIsNotReportedOverAStop) {
+  control_.reportRunningUnlessStopping();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+  control_.handleControl(SERVICE_CONTROL_STOP);
+  reported.clear();
+  control_.reportRunningUnlessStopping();
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(control_.status().dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+}
+
+TEST_F(HostHandler, StoppedReportsCarryTheExitCodes) {
+  EXPECT_TRUE(control_.report(SERVICE_STOPPED, 1066, 5000, L"failed %d"));
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_EQ(reported[0].dwWin32ExitCode, 1066u);
+  EXPECT_EQ(reported[0].dwServiceSpecificExitCode, 5000u);
+}
+
+TEST(ConsoleHandler, EveryEventIsHandledAndLogged) {
+  for (DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    LogCapture log;
+    EXPECT_TRUE(consoleControlHandler(event)) << event;
+    EXPECT_TRUE(log.contains(L"ConsoleCtrlHandler event")) << event;
+  }
+}
+
+// The flags the host starts its child with: the priority value named after the
+// service counts only when it is exactly 4 bytes long. (Wine ignores the
+// priority class itself, so the flags are checked rather than the child.)
+TEST(ChildCreationFlags, PriorityFromTheRegistry) {
+  const char* key = "SOFTWARE\\brackwater\\wendle\\priority";
+  std::string name = "WendlePriority" + std::to_string(GetCurrentProcessId());
+  HKEY raw = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+            ERROR_SUCCESS);
+  UniqueHkey k(raw);
+  EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(NORMAL_PRIORITY_CLASS | DETACHED_PROCESS));
+
+  LogCapture log;
+  DWORD below = BELOW_NORMAL_PRIORITY_CLASS;
+  RegSetValueExA(k.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&below), 4);
+  EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS | DETACHED_PROCESS));
+  EXPECT_TRUE(log.contains(L"using priority 16384"));
+
+  // Another type of the same size counts too; other sizes do not.
+  RegSetValueExA(k.get(), name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(&below), 4);
+  EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS | DETACHED_PROCESS));
+  for (DWORD size : {2u, 8u}) {
+    unsigned char bytes[8] = {0x00, 0x40, 0, 0, 0, 0, 0, 0};
+    RegSetValueExA(k.get(), name.c_str(), 0, REG_BINARY, bytes, size);
+    EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(NORMAL_PRIORITY_CLASS | DETACHED_PROCESS)) << size;
+  }
+  RegDeleteValueA(k.get(), name.c_str());
+}
+
+}  // namespace
+}  // namespace wendle::test

@@ -1,0 +1,198 @@
+// The service commands against Wine's Service Control Manager: their console
+// lines and exit codes, and the service entry they create.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ServiceScenario.h"
+#include "launcher/win/Handles.h"
+#include "payload/ConfigKeys.h"
+
+namespace wendle::test {
+namespace {
+
+struct Config {
+  bool found = false;
+  DWORD type = 0, startType = 0;
+  std::string binary, displayName;
+};
+
+Config queryConfig(const std::string& name) {
+  Config c;
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG) : nullptr);
+  if (!service) return c;
+  std::vector<unsigned char> buf(8192);
+  DWORD needed = 0;
+  auto* q = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buf.data());
+  if (!QueryServiceConfigA(service.get(), q, static_cast<DWORD>(buf.size()), &needed)) return c;
+  c.found = true;
+  c.type = q->dwServiceType;
+  c.startType = q->dwStartType;
+  c.binary = q->lpBinaryPathName ? q->lpBinaryPathName : "";
+  c.displayName = q->lpDisplayName ? q->lpDisplayName : "";
+  return c;
+}
+
+std::wstring queryDescription(const std::string& name) {
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG) : nullptr);
+  if (!service) return L"(no service)";
+  std::vector<unsigned char> buf(8192);
+  DWORD needed = 0;
+  if (!QueryServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, buf.data(), static_cast<DWORD>(buf.size()),
+                            &needed))
+    return L"(query failed)";
+  auto* d = reinterpret_cast<SERVICE_DESCRIPTIONW*>(buf.data());
+  return d->lpDescription ? d->lpDescription : L"";
+}
+
+std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+class ServiceCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(svc_.build(svc_.payload()).empty()); }
+  std::string line(const char* format) {
+    std::string s = format;
+    s.replace(s.find("%s"), 2, svc_.name());
+    return s;
+  }
+  ServiceScenario svc_;
+};
+
+TEST_F(ServiceCommands, OnAServiceThatIsNotInstalled) {
+  struct Case {
+    const wchar_t* command;
+    const char* out;
+    uint32_t code;
+  } cases[] = {
+      {L"/status", "Could not get status.\n", 1},
+      {L"/start", "Could not start service. Error code: 1060\n", 1},
+      {L"/stop", "Could not stop service.\n", 1},
+      {L"/uninstall", "Could not delete service.\n", 1},
+  };
+  for (const Case& c : cases) {
+    RunResult r = svc_.command(c.command);
+    EXPECT_EQ(r.out, c.out) << c.command;
+    EXPECT_EQ(r.exitCode, c.code) << c.command;
+  }
+}
+
+TEST_F(ServiceCommands, InstallStatusUninstallOfAStoppedService) {
+  RunResult r = svc_.command(L"/install-auto");
+  EXPECT_EQ(r.out, line("Installed service '%s'.\n"));
+  EXPECT_EQ(r.exitCode, 0u);
+  Config c = queryConfig(svc_.name());
+  ASSERT_TRUE(c.found);
+  EXPECT_EQ(c.startType, static_cast<DWORD>(SERVICE_AUTO_START));
+  EXPECT_EQ(c.type, 0x110u);
+  EXPECT_EQ(c.displayName, svc_.name());
+
+  r = svc_.command(L"/status");
+  EXPECT_EQ(r.out, "Not running.\nAuto-start.\n");
+  EXPECT_EQ(r.exitCode, 3u);
+
+  r = svc_.command(L"/stop");
+  EXPECT_EQ(r.out, "Service is already stopped.\n");
+  EXPECT_EQ(r.exitCode, 0u);
+
+  r = svc_.command(L"/uninstall");
+  EXPECT_EQ(r.out, "Service is already stopped.\n" + line("Uninstalled service '%s'.\n"));
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_TRUE(svc_.waitUntilGone());
+}
+
+// Installing over an existing service replaces it; the start type follows
+// the command word, or settings key 107 for the plain word.
+TEST_F(ServiceCommands, InstallOverAnExistingServiceReplacesIt) {
+  ASSERT_EQ(svc_.command(L"/install-auto").exitCode, 0u);
+  RunResult r = svc_.command(L"/install");
+  EXPECT_EQ(r.out, "Service is already stopped.\n" + line("Installed service '%s'.\n"));
+  EXPECT_EQ(r.exitCode, 0u);
+  Config c = queryConfig(svc_.name());
+  ASSERT_TRUE(c.found);
+  EXPECT_EQ(c.startType, static_cast<DWORD>(SERVICE_DEMAND_START));
+  r = svc_.command(L"/status");
+  EXPECT_EQ(r.out, "Not running.\n");
+  EXPECT_EQ(r.exitCode, 3u);
+
+  payload::Payload p = svc_.payload();
+  p.settings.push_back({keys::kLauncherKind, "4"});
+  std::wstring autoExe = svc_.build(p, L"auto.exe");
+  r = svc_.command(L"/install", autoExe);
+  EXPECT_EQ(r.exitCode, 0u) << r.out;
+  EXPECT_EQ(queryConfig(svc_.name()).startType, static_cast<DWORD>(SERVICE_AUTO_START));
+}
+
+// A name after the word, and "non-interactive" only before it.
+TEST_F(ServiceCommands, NameAndNonInteractiveAfterTheWord) {
+  struct Case {
+    std::wstring arguments;
+    std::string name;
+    DWORD type;
+  } cases[] = {
+      {L"/install-demand non-interactive " + svc_.wideName() + L"a", svc_.name() + "a", 0x10},
+      {L"/install-demand " + svc_.wideName() + L"b", svc_.name() + "b", 0x110},
+      {L"/install-demand " + svc_.wideName() + L"c non-interactive", svc_.name() + "c non-interactive", 0x110},
+  };
+  for (const Case& c : cases) {
+    RunResult r = svc_.command(c.arguments);
+    EXPECT_EQ(r.out, "Installed service '" + c.name + "'.\n");
+    Config config = queryConfig(c.name);
+    EXPECT_TRUE(config.found) << c.name;
+    EXPECT_EQ(config.type, c.type) << c.name;
+    std::wstring wide(c.name.begin(), c.name.end());
+    r = svc_.command(L"/status " + wide);
+    EXPECT_EQ(r.out, "Not running.\n") << c.name;
+    r = svc_.command(L"/uninstall " + wide);
+    EXPECT_EQ(r.out, "Service is already stopped.\nUninstalled service '" + c.name + "'.\n");
+  }
+  EXPECT_FALSE(queryConfig(svc_.name()).found) << "the payload's own name stays untouched";
+}
+
+TEST_F(ServiceCommands, DescriptionFromItsMessage) {
+  payload::Payload p = svc_.payload();
+  p.messages.push_back({keys::kMsgServiceDescription, u"Runs the test application \u00e9"});
+  std::wstring described = svc_.build(p, L"described.exe");
+  ASSERT_EQ(svc_.command(L"/install", described).exitCode, 0u);
+  EXPECT_EQ(queryDescription(svc_.name()), L"Runs the test application \u00e9");
+
+  ASSERT_EQ(svc_.command(L"/install").exitCode, 0u);
+  EXPECT_EQ(queryDescription(svc_.name()), L"");
+}
+
+// Wine keeps only the first name of a dependency list (and does not enforce
+// it); the list itself is checked by the unit tests.
+TEST_F(ServiceCommands, DependenciesReachTheServiceEntry) {
+  payload::Payload p = svc_.payload();
+  p.settings.push_back({keys::kServiceDependencies, ",RpcSs,,LanmanServer,"});
+  std::wstring dependent = svc_.build(p, L"dependent.exe");
+  ASSERT_EQ(svc_.command(L"/install", dependent).exitCode, 0u);
+  std::string key = "SYSTEM\\CurrentControlSet\\Services\\" + svc_.name();
+  char data[512] = {};
+  DWORD size = sizeof data;
+  ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), "DependOnService", RRF_RT_REG_MULTI_SZ, nullptr, data, &size),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(data, "RpcSs");
+}
+
+// From a folder with blanks the executable is registered in double quotes,
+// and the host it starts finds its whole path as its first argument.
+TEST_F(ServiceCommands, AFolderWithBlanks) {
+  std::wstring exe = svc_.build(svc_.payload(), L"with blanks\\my app.exe");
+  ASSERT_FALSE(exe.empty());
+  ASSERT_EQ(svc_.command(L"/install", exe).exitCode, 0u);
+  Config c = queryConfig(svc_.name());
+  EXPECT_EQ(c.binary, "\"" + narrow(exe) + "\"");
+
+  ASSERT_EQ(svc_.start(), 0u);
+  EXPECT_TRUE(svc_.waitForHostLine(L"exiting")) << svc_.hostLog();
+  std::wstring child = svc_.childLog();
+  EXPECT_NE(child.find(L"command line2 \"" + exe + L"\" " + svc_.wideName() + L" __sdx_restart"), std::wstring::npos)
+      << child;
+}
+
+}  // namespace
+}  // namespace wendle::test

@@ -1,0 +1,211 @@
+#include "ServiceScenario.h"
+
+#include <atomic>
+
+#include "launcher/win/Handles.h"
+#include "payload/ConfigKeys.h"
+
+namespace wendle::test {
+namespace {
+
+std::atomic<int> serviceCounter{0};
+constexpr DWORD kPollMs = 100;
+
+std::wstring userTempDir() {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH, buf);
+  std::wstring dir(buf, n);
+  if (!dir.empty() && dir.back() == L'\\') dir.pop_back();
+  return dir;
+}
+
+std::wstring readLog(const std::wstring& path) {
+  std::string bytes = readFileBytes(path);
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  return fromUtf8(bytes);
+}
+
+std::vector<std::wstring> splitLines(const std::wstring& log) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find(L'\n', start);
+    if (end == std::wstring::npos) end = log.size();
+    std::wstring line = log.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// Wine keeps a service whose host has ended reported as running, with the
+// ended host's process id; such a service cannot be stopped, only deleted.
+bool hostAlive(const ServiceState& s) {
+  if (!s.exists || s.status.dwProcessId == 0) return false;
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, s.status.dwProcessId));
+  return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+bool hasLine(const std::wstring& log, const std::wstring& line) { return countLines(log, line) > 0; }
+
+int countLines(const std::wstring& log, const std::wstring& line) {
+  int n = 0;
+  for (const auto& l : splitLines(log)) n += l == line;
+  return n;
+}
+
+ServiceScenario::ServiceScenario()
+    : name_("WendleSvc" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(GetTickCount() % 100000) +
+            "n" + std::to_string(serviceCounter++) + "z") {}
+
+ServiceScenario::~ServiceScenario() {
+  remove();
+  for (const auto& log : ownLogs()) DeleteFileW(log.c_str());
+}
+
+payload::Payload ServiceScenario::payload() const {
+  payload::Payload p = basePayload();
+  for (auto& [key, value] : p.settings)
+    if (key == keys::kServiceName) value = name_;
+  return p;
+}
+
+std::wstring ServiceScenario::build(const payload::Payload& payload, const std::wstring& relative) {
+  for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1))
+    CreateDirectoryW(scenario_.path(relative.substr(0, slash)).c_str(), nullptr);
+  std::wstring exe = scenario_.buildLauncher(payload, relative);
+  if (exe_.empty()) exe_ = exe;
+  return exe;
+}
+
+RunResult ServiceScenario::command(const std::wstring& arguments, const std::wstring& exe) {
+  RunResult r = scenario_.run(exe.empty() ? exe_ : exe, arguments);
+  std::string out;
+  for (size_t i = 0; i < r.out.size(); ++i)
+    if (!(r.out[i] == '\r' && i + 1 < r.out.size() && r.out[i + 1] == '\n')) out += r.out[i];
+  r.out = out;
+  return r;
+}
+
+ServiceState ServiceScenario::query() const {
+  ServiceState state;
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_QUERY_STATUS) : nullptr);
+  if (!service) {
+    state.error = GetLastError();
+    return state;
+  }
+  DWORD needed = 0;
+  if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&state.status),
+                            sizeof(state.status), &needed)) {
+    state.error = GetLastError();
+    return state;
+  }
+  state.exists = true;
+  return state;
+}
+
+bool ServiceScenario::waitForState(DWORD wanted, DWORD timeoutMs) const {
+  DWORD begin = GetTickCount();
+  for (;;) {
+    ServiceState s = query();
+    if (s.exists && s.status.dwCurrentState == wanted) return true;
+    if (GetTickCount() - begin > timeoutMs) return false;
+    Sleep(kPollMs);
+  }
+}
+
+bool ServiceScenario::waitUntilGone(DWORD timeoutMs) const {
+  DWORD begin = GetTickCount();
+  for (;;) {
+    ServiceState s = query();
+    if (!s.exists && s.error == ERROR_SERVICE_DOES_NOT_EXIST) return true;
+    if (GetTickCount() - begin > timeoutMs) return false;
+    Sleep(kPollMs);
+  }
+}
+
+DWORD ServiceScenario::start(const std::vector<std::string>& arguments) {
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_START) : nullptr);
+  if (!service) return GetLastError();
+  std::vector<const char*> argv;
+  for (const auto& a : arguments) argv.push_back(a.c_str());
+  if (!StartServiceA(service.get(), static_cast<DWORD>(argv.size()), argv.empty() ? nullptr : argv.data()))
+    return GetLastError();
+  return 0;
+}
+
+DWORD ServiceScenario::control(DWORD code, SERVICE_STATUS* status) {
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(
+      manager ? OpenServiceA(manager.get(), name_.c_str(), SERVICE_STOP | SERVICE_INTERROGATE | SERVICE_QUERY_STATUS)
+              : nullptr);
+  if (!service) return GetLastError();
+  SERVICE_STATUS ignored{};
+  if (!ControlService(service.get(), code, status ? status : &ignored)) return GetLastError();
+  return 0;
+}
+
+bool ServiceScenario::remove() {
+  ServiceState s = query();
+  if (!s.exists) return s.error == ERROR_SERVICE_DOES_NOT_EXIST;
+  if (s.status.dwCurrentState != SERVICE_STOPPED && hostAlive(s)) {
+    control(SERVICE_CONTROL_STOP);
+    waitForState(SERVICE_STOPPED, 20000);
+  }
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name_.c_str(), DELETE) : nullptr);
+  if (service) DeleteService(service.get());
+  service.reset();
+  return waitUntilGone(20000);
+}
+
+std::vector<std::wstring> ServiceScenario::ownLogs() const {
+  std::vector<std::wstring> logs;
+  std::wstring dir = userTempDir();
+  std::wstring nameW = wideName();
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW((dir + L"\\sdx_nlog_*.log").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return logs;
+  do {
+    std::wstring path = dir + L"\\" + data.cFileName;
+    std::wstring log = readLog(path);
+    if (log.find(L"service name is '" + nameW + L"'") != std::wstring::npos ||
+        (log.find(L"__sdx_restart") != std::wstring::npos && log.find(nameW) != std::wstring::npos))
+      logs.push_back(path);
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  return logs;
+}
+
+std::wstring ServiceScenario::hostLog() const {
+  for (const auto& path : ownLogs()) {
+    std::wstring log = readLog(path);
+    if (log.find(L"service name is '" + wideName() + L"'") != std::wstring::npos) return log;
+  }
+  return std::wstring();
+}
+
+std::wstring ServiceScenario::childLog() const {
+  for (const auto& path : ownLogs()) {
+    std::wstring log = readLog(path);
+    if (log.find(L"service name is '") == std::wstring::npos && log.find(L"__sdx_restart") != std::wstring::npos)
+      return log;
+  }
+  return std::wstring();
+}
+
+bool ServiceScenario::waitForHostLine(const std::wstring& line, DWORD timeoutMs) const {
+  DWORD begin = GetTickCount();
+  for (;;) {
+    if (hasLine(hostLog(), line)) return true;
+    if (GetTickCount() - begin > timeoutMs) return false;
+    Sleep(kPollMs);
+  }
+}
+
+}  // namespace wendle::test

@@ -1,0 +1,77 @@
+// Service scenarios under Wine: a launcher copy installed as a service of a
+// name of its own, driven through its own commands and through the Service
+// Control Manager, with the diagnostic logs of its host and child (found by
+// the service name in the user's temporary folder, where services log).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "payload/PayloadWriter.h"
+#include "support/Scenario.h"
+
+namespace wendle::test {
+
+struct ServiceState {
+  bool exists = false;
+  DWORD error = 0;  // of the query, when the service could not be queried
+  SERVICE_STATUS_PROCESS status{};
+};
+
+class ServiceScenario {
+ public:
+  ServiceScenario();
+  // Stops and deletes the service (when still there) and removes its logs.
+  ~ServiceScenario();
+
+  // A name no other test (or earlier run) uses.
+  const std::string& name() const { return name_; }
+  std::wstring wideName() const { return std::wstring(name_.begin(), name_.end()); }
+  Scenario& scenario() { return scenario_; }
+
+  // The base payload with the service name; tests add keys before building.
+  payload::Payload payload() const;
+  // Builds the launcher at dir()\relative (folders created as needed); the
+  // first one built is the one command() runs.
+  std::wstring build(const payload::Payload& payload, const std::wstring& relative = L"svc.exe");
+  // Runs the launcher (the first built, or exe) with the command text; its
+  // own log stays in the scenario. Line ends are C runtime text mode: CR LF
+  // is turned back into LF.
+  RunResult command(const std::wstring& arguments, const std::wstring& exe = std::wstring());
+
+  ServiceState query() const;
+  // Polls until the state is reached; false after timeoutMs.
+  bool waitForState(DWORD state, DWORD timeoutMs = 30000) const;
+  // Polls until the service is gone (1060); false after timeoutMs.
+  bool waitUntilGone(DWORD timeoutMs = 30000) const;
+  // StartServiceA with the arguments; returns the last error (0 on success).
+  DWORD start(const std::vector<std::string>& arguments = {});
+  // ControlService; returns the last error (0 on success).
+  DWORD control(DWORD code, SERVICE_STATUS* status = nullptr);
+
+  // The log of the service host (the one naming this service), or empty.
+  std::wstring hostLog() const;
+  // The log of the service child (the one whose command line carries the marker and this name).
+  std::wstring childLog() const;
+  // Waits until the host log has the line; false after timeoutMs.
+  bool waitForHostLine(const std::wstring& line, DWORD timeoutMs = 30000) const;
+
+  // Stops (through the manager), deletes and waits until the service is gone.
+  bool remove();
+
+ private:
+  std::vector<std::wstring> ownLogs() const;
+
+  Scenario scenario_;
+  std::string name_;
+  std::wstring exe_;
+};
+
+// True while the service's host process runs.
+bool hostAlive(const ServiceState& s);
+bool hasLine(const std::wstring& log, const std::wstring& line);
+int countLines(const std::wstring& log, const std::wstring& line);
+
+}  // namespace wendle::test

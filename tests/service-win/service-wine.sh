@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs a service test under Wine in a prefix of its own. Services started by
+# Wine's Service Control Manager get the environment that the manager read
+# from the registry when its session began, so the prefix carries
+# WENDLE_LOG=yes in HKCU\Environment: every service host and child then writes
+# its diagnostic log (in the user's temporary folder). The prefix is set up
+# once, then its session is ended so the next one starts with that variable.
+# Usage: service-wine.sh PREFIX PROGRAM [ARGS...]
+prefix=$1
+shift
+here=$(dirname "$0")
+export WINEPREFIX="$prefix"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+if [ ! -f "$prefix/.wendle-service-ready" ]; then
+  mkdir -p "$prefix"
+  (
+    flock 9
+    if [ ! -f "$prefix/.wendle-service-ready" ]; then
+      "$here/../wine/wine-run.sh" "$prefix" reg add 'HKCU\Environment' /v WENDLE_LOG /t REG_SZ /d yes /f \
+        </dev/null >/dev/null 2>&1
+      wineserver -w
+      touch "$prefix/.wendle-service-ready"
+    fi
+  ) 9>"$prefix.service.lock"
+fi
+# Wine's background processes of a new session start here, detached from the
+# test's output (they would keep CTest waiting on its pipe otherwise).
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+exec wine "$@"

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs the build steps of docs/getting-started.md as written, with the Windows
+# wendlegen of an installed layout under Wine, and checks that what the guide says
+# they print is what they print. Of the service steps, those that need no Java
+# runtime run under Wine's service manager.
+# Usage: run-guide.sh SOURCE_DIR BUILD_DIR WINE_RUN WINEPREFIX WORK
+set -euo pipefail
+src=$1 build=$2 winerun=$3 prefix=$4 work=$5
+guide=$src/docs/getting-started.md
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wine() { "$winerun" "$prefix" "$@"; }
+# The lines of the guide's fenced blocks of one kind, blocks separated by a line "--".
+blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0; print "--" } else if ($0 == "```" kind) inside = 1; next } inside'  "$guide"; }
+# The guide shows this exact line.
+shows() { grep -qxF -- "$1" "$guide" || fail "the guide does not show: $1"; }
+
+rm -rf "$work" && mkdir -p "$work/orders"
+cd "$work"
+cmake --install "$build" --prefix "$work/wendle" >install.log || { cat install.log; fail "cmake --install"; }
+wendlegen() { wine "$work/wendle/bin/wendlegen.exe" "$@"; }
+
+cd orders
+printf 'PK\003\004 stand-in for the application jar' > orders.jar
+blocks toml | awk '/^--$/ { exit } { print }' > wendle.toml
+[ -s wendle.toml ] || fail "no configuration in the guide"
+
+# Every wendlegen command of the guide's shell blocks, as written.
+ran=0
+while IFS= read -r line; do
+  case "$line" in
+    "wendlegen "*) ;;
+    *) continue ;;
+  esac
+  read -r -a words <<<"${line#wendlegen }"
+  wendlegen "${words[@]}" > out.txt 2> err.txt || { cat err.txt; fail "$line"; }
+  tr -d '\r' < out.txt > out.clean
+  [ ! -s err.txt ] || { cat err.txt; fail "$line printed a finding"; }
+  case "${words[0]}" in
+    build) shows "$(cat out.clean)" ;;
+    inspect)
+      grep -Eq '^  orders\.jar +[0-9]+ bytes$' out.clean || { cat out.clean; fail "orders.jar not listed"; }
+      grep -Eq '^  wendle-runtime\.jar +[0-9]+ bytes$' out.clean || { cat out.clean; fail "runtime not listed"; }
+      grep -qx 'embedded files: 2' out.clean || fail "not two embedded files"
+      ;;
+  esac
+  ran=$((ran + 1))
+done < <(blocks sh)
+[ "$ran" -ge 2 ] || fail "found $ran wendlegen commands in the guide"
+[ -f OrdersService.exe ] || fail "no OrdersService.exe"
+
+# The error and the warning the guide shows, from the mistakes they describe.
+sed 's|^main_class = "com.example.orders.Main"|main_class = "com/example/orders/Main"|' wendle.toml > mistake.toml
+wendlegen build mistake.toml -o Mistake.exe 2> err.txt && fail "a file path as main class built"
+shows "$(tr -d '\r' < err.txt | sed 's/^mistake\.toml/wendle.toml/')"
+sed 's|^stdout_file = "${WENDLE_EXEDIR}|stdout_file = "${WENDLE_EXEDIRR}|' wendle.toml > mistake.toml
+wendlegen build mistake.toml -o Mistake.exe 2> err.txt || fail "a warning stopped the build"
+shows "$(tr -d '\r' < err.txt | sed 's/^mistake\.toml/wendle.toml/')"
+
+# Signing as the guide shows it, with a certificate made here.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 \
+  -subj "/CN=wendle guide test" >/dev/null 2>&1
+cp cert.pem ca.pem
+while IFS= read -r line; do
+  case "$line" in
+    "osslsigncode "*) read -r -a words <<<"${line#osslsigncode }"
+                      osslsigncode "${words[@]//\"/}" >/dev/null || fail "$line" ;;
+  esac
+done < <(blocks sh)
+[ -f OrdersService-signed.exe ] || fail "no signed executable"
+
+# On the Windows side: the usage line, and the service commands that need no Java
+# runtime (install, status of the stopped service, uninstall), as the guide shows them.
+shows "$(wine OrdersService.exe '/?' | tr -d '\r')"
+trap 'wine OrdersService.exe /uninstall >/dev/null 2>&1 || true' EXIT
+shows "$(wine OrdersService.exe /install | tr -d '\r')"
+rc=0
+status=$(wine OrdersService.exe /status | tr -d '\r') || rc=$?
+[ "$rc" = 3 ] && [ "$status" = "Not running." ] || fail "/status of the stopped service: $status (exit code $rc)"
+grep -qF '("Not running.")' "$guide" || fail "the guide does not show the stopped status"
+shows "$(wine OrdersService.exe /uninstall | tr -d '\r')"
+trap - EXIT
+echo "the guide's build steps print what it says"

@@ -1,0 +1,338 @@
+#include "Checks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "Text.h"
+#include "jvm_discovery/VersionRules.h"
+#include "payload/ConfigKeys.h"
+#include "windows/Expansion.h"
+
+namespace wendle::gen {
+namespace {
+
+// The Service Control Manager's longest service name.
+constexpr size_t kMaxServiceNameLength = 256;
+
+class Checker {
+ public:
+  Checker(const CheckInput& in, std::vector<Diagnostic>& out) : in_(in), out_(out) {}
+
+  void run();
+
+ private:
+  const CheckedSetting* setting(int32_t key) const {
+    auto it = in_.settings.find(key);
+    return it == in_.settings.end() ? nullptr : &it->second;
+  }
+  // The launcher reads flags as numbers: anything but 0 is on.
+  bool flagOn(int32_t key) const {
+    const CheckedSetting* s = setting(key);
+    return s && std::strtol(s->text.c_str(), nullptr, 10) != 0;
+  }
+  bool textGiven(int32_t key) const {
+    const CheckedSetting* s = setting(key);
+    return s && !s->text.empty();
+  }
+  void report(const CheckedSetting* at, const std::string& name, std::string text, bool warning) {
+    Diagnostic d;
+    d.file = in_.fileName;
+    if (at) {
+      d.line = static_cast<int>(at->where.begin.line);
+      d.column = static_cast<int>(at->where.begin.column);
+    }
+    d.setting = at ? at->name : name;
+    d.text = std::move(text);
+    d.warning = warning;
+    out_.push_back(std::move(d));
+  }
+  void error(const CheckedSetting* at, const std::string& name, std::string text) {
+    report(at, name, std::move(text), false);
+  }
+  void warn(const CheckedSetting* at, const std::string& name, std::string text) {
+    report(at, name, std::move(text), true);
+  }
+
+  void mainClass();
+  void serviceName();
+  void redirection(int32_t flagKey, int32_t fileKey, const char* stream, const char* fileSetting);
+  void variables(const CheckedSetting& s);
+  void percentForms(const CheckedSetting& s);
+  void characters(const CheckedSetting& s);
+  void runtime();
+  bool versionForm(int32_t key);
+  void versionRange();
+
+  const CheckInput& in_;
+  std::vector<Diagnostic>& out_;
+  std::vector<std::string> launcherNames_ = launcherVariableNames();
+};
+
+std::string quote(const std::string& settingsText) { return "\"" + utf8FromSettingsText(settingsText) + "\""; }
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void Checker::mainClass() {
+  const CheckedSetting* s = setting(keys::kMainClass);
+  if (!s || s->text.empty()) {
+    error(s, "application.main_class",
+          "nothing to run: the application's main class is not set; add main_class = \"com.example.Main\" "
+          "under [application]");
+    return;
+  }
+  bool path = s->text.find_first_of("/\\") != std::string::npos;
+  bool classFile = endsWith(s->text, ".class");
+  if (!path && !classFile) return;
+  std::string suggestion = s->text;
+  if (classFile) suggestion.resize(suggestion.size() - 6);
+  std::replace(suggestion.begin(), suggestion.end(), '/', '.');
+  std::replace(suggestion.begin(), suggestion.end(), '\\', '.');
+  error(s, "", quote(s->text) + (path ? " is a file path" : " is a file name") +
+                   ", not a class name; write the class name with dots: " + quote(suggestion));
+}
+
+void Checker::serviceName() {
+  const CheckedSetting* s = setting(keys::kServiceName);
+  if (!s) {
+    warn(nullptr, "service.name",
+         "no service name: an application run from a console (/run) needs none, but a service does; set name "
+         "under [service] (/install then registers the service under it)");
+    return;
+  }
+  if (s->text.empty()) {
+    error(s, "", "is empty; the Service Control Manager needs a name: give one, or remove the setting for an "
+                 "application that is not a service");
+    return;
+  }
+  size_t bad = s->text.find_first_of("/\\");
+  if (bad != std::string::npos) {
+    error(s, "", quote(s->text) + " contains '" + s->text[bad] +
+                     "', which the Service Control Manager refuses in service names; choose a name without "
+                     "'/' and '\\'");
+  } else if (s->text.size() > kMaxServiceNameLength) {
+    error(s, "", "is " + std::to_string(s->text.size()) +
+                     " characters long; the Service Control Manager takes service names of at most " +
+                     std::to_string(kMaxServiceNameLength) + " characters");
+  }
+}
+
+void Checker::redirection(int32_t flagKey, int32_t fileKey, const char* stream, const char* fileSetting) {
+  if (!flagOn(flagKey) || textGiven(fileKey)) return;
+  error(setting(flagKey), "",
+        std::string(stream) + " is redirected but no file is given; set " + fileSetting +
+            " (e.g. \"${WENDLE_EXEDIR}app.log\") or remove the redirection");
+}
+
+// ${launcher:...} must be one of the launcher's names; ${WENDLE_...} that is not
+// one may be an environment variable, so it is only a warning.
+void Checker::variables(const CheckedSetting& s) {
+  std::vector<std::string> dollarNames;
+  for (const std::string& n : launcherNames_) {
+    if (n[0] == '$') dollarNames.push_back(n);
+  }
+  size_t pos = 0;
+  while ((pos = s.text.find("${", pos)) != std::string::npos) {
+    size_t close = s.text.find('}', pos + 2);
+    if (close == std::string::npos) break;
+    std::string reference = s.text.substr(pos, close + 1 - pos);
+    std::string name = reference.substr(2, reference.size() - 3);
+    pos = close + 1;
+    if (std::find(launcherNames_.begin(), launcherNames_.end(), reference) != launcherNames_.end()) continue;
+    std::string closest = closestName(reference, dollarNames);
+    std::string hint = closest.empty() ? "" : "; did you mean " + closest + "?";
+    if (name.compare(0, 9, "launcher:") == 0) {
+      std::string known;
+      for (const std::string& n : dollarNames) {
+        if (n.compare(0, 11, "${launcher:") == 0) known += (known.empty() ? "" : ", ") + n;
+      }
+      error(&s, "", "unknown launcher variable " + utf8FromSettingsText(reference) + hint + " (the launcher knows " +
+                        known + ")");
+    } else if (name.compare(0, 7, "WENDLE_") == 0 || name.compare(0, 9, "STRANDIX_") == 0) {
+      warn(&s, "", utf8FromSettingsText(reference) +
+                       " is not a launcher variable; it is expanded only if an environment variable of that name "
+                       "is set" + hint);
+    }
+  }
+}
+
+// %NAME% is expanded only for the launcher's own eight names.
+void Checker::percentForms(const CheckedSetting& s) {
+  auto nameChar = [](char c, bool first) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (!first && c >= '0' && c <= '9');
+  };
+  size_t pos = 0;
+  while ((pos = s.text.find('%', pos)) != std::string::npos) {
+    size_t end = pos + 1;
+    while (end < s.text.size() && nameChar(s.text[end], end == pos + 1)) ++end;
+    if (end == pos + 1 || end >= s.text.size() || s.text[end] != '%') {
+      pos += 1;
+      continue;
+    }
+    std::string form = s.text.substr(pos, end + 1 - pos);
+    pos = end + 1;
+    if (std::find(launcherNames_.begin(), launcherNames_.end(), form) != launcherNames_.end()) continue;
+    std::string name = form.substr(1, form.size() - 2);
+    warn(&s, "", "the launcher does not expand " + form + "; write ${" + name + "} for the environment variable");
+  }
+}
+
+void Checker::characters(const CheckedSetting& s) {
+  for (char c : s.text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u <= 0x7F) continue;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u));
+    warn(&s, "", "contains \"" + utf8FromSettingsText(std::string(1, c)) + "\" (" + code +
+                     "), which the launcher reads in the target machine's code page, where the byte may be "
+                     "another character; use ASCII characters only");
+    return;
+  }
+}
+
+bool namesRuntime(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::transform(file.begin(), file.end(), file.begin(),
+                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return file == kRuntimeJarName;
+}
+
+void Checker::runtime() {
+  for (const std::string& name : in_.embeddedNames) {
+    if (namesRuntime(name) && name.find('\\') == std::string::npos) return;
+  }
+  if (const CheckedSetting* cp = setting(keys::kClassPath)) {
+    size_t start = 0;
+    while (start <= cp->text.size()) {
+      size_t semi = cp->text.find(';', start);
+      if (semi == std::string::npos) semi = cp->text.size();
+      std::string entry = cp->text.substr(start, semi - start);
+      if (entry.size() > 2 && entry[0] == 'A' && namesRuntime(entry.substr(2))) return;
+      start = semi + 1;
+    }
+  }
+  Diagnostic d;
+  d.file = in_.fileName;
+  if (in_.embedRuntimePlace) {
+    d.line = static_cast<int>(in_.embedRuntimePlace->begin.line);
+    d.column = static_cast<int>(in_.embedRuntimePlace->begin.column);
+  }
+  d.setting = "files.embed_runtime";
+  d.text = std::string(kRuntimeJarName) +
+           " (the launcher's Java side) is not embedded and no class path entry names it; the launcher cannot "
+           "start the application without it (wendlegen cannot see scanned folders, variables or .vmoptions "
+           "files); add a [[class_path]] entry of type \"archive\" for it, or remove embed_runtime = false";
+  d.warning = true;
+  out_.push_back(std::move(d));
+}
+
+std::string joined(const VersionList& version) {
+  std::string s;
+  for (int32_t v : version) s += (s.empty() ? "" : ".") + std::to_string(v);
+  return s;
+}
+
+// A bound is read as written: numbers separated by single ".", "_", "-" or "+".
+// Anything else is read as something the user did not write ("11+" as 11, "eleven" as 0).
+bool Checker::versionForm(int32_t key) {
+  const CheckedSetting* s = setting(key);
+  if (!s || s->text.empty()) return true;
+  const std::string& t = s->text;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  bool plain = digit(t.front()) && digit(t.back());
+  for (size_t i = 0; plain && i < t.size(); ++i) {
+    bool separator = std::strchr("._-+", t[i]) != nullptr;
+    plain = digit(t[i]) || (separator && digit(t[i + 1]));
+  }
+  VersionList version = parseVersion(t);
+  for (size_t i = 0; plain && i < version.size(); ++i) plain = version[i] < INT32_MAX;
+  if (plain) return true;
+  if (!digit(t.front())) {
+    error(s, "", quote(t) + " is not a version (the launcher reads it as " + joined(version) +
+                     "); write it as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\"");
+  } else {
+    error(s, "", "the launcher reads " + quote(t) + " as " + joined(version) +
+                     "; write the version as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing "
+                     "else");
+  }
+  return false;
+}
+
+// Bounds are applied component by component over each bound's own length, so
+// 1.8.0_40 to 1.8 is a range (1.8.0_40 itself passes both). The smallest version
+// that passes the minimum, as long as both bounds, passes the maximum unless none does.
+void Checker::versionRange() {
+  const CheckedSetting* min = setting(keys::kMinJavaVersion);
+  const CheckedSetting* max = setting(keys::kMaxJavaVersion);
+  if (!min || !max || min->text.empty() || max->text.empty()) return;
+  VersionList minimum = parseVersion(min->text), maximum = parseVersion(max->text);
+  VersionList lowest = minimum;
+  if (lowest.size() < maximum.size()) lowest.resize(maximum.size(), 0);
+  if (satisfiesBound(minimum, lowest, false, false) && satisfiesBound(maximum, lowest, true, false)) return;
+  error(max, "", "no Java version satisfies both bounds: the minimum " + quote(min->text) + " is above the maximum " +
+                     quote(max->text) + "; raise max_version or lower min_version");
+}
+
+void Checker::run() {
+  mainClass();
+  bool minimumRead = versionForm(keys::kMinJavaVersion);
+  bool maximumRead = versionForm(keys::kMaxJavaVersion);
+  if (minimumRead && maximumRead) versionRange();
+  serviceName();
+  redirection(keys::kRedirectStdout, keys::kStdoutFile, "standard output", "stdout_file");
+  redirection(keys::kRedirectStderr, keys::kStderrFile, "standard error", "stderr_file");
+  for (const auto& [key, s] : in_.settings) {
+    (void)key;
+    variables(s);
+    percentForms(s);
+    characters(s);
+  }
+  if (!in_.embedRuntime) runtime();
+}
+
+size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+  std::string best;
+  size_t bestDistance = 0;
+  for (const std::string& c : candidates) {
+    size_t d = editDistance(name, c);
+    if (best.empty() || d < bestDistance) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  // More than a third of the name changed is no longer a typo.
+  return !best.empty() && bestDistance * 3 <= name.size() ? best : std::string();
+}
+
+void checkConfiguration(const CheckInput& in, std::vector<Diagnostic>& diagnostics) {
+  std::vector<Diagnostic> found;
+  Checker(in, found).run();
+  std::stable_sort(found.begin(), found.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  diagnostics.insert(diagnostics.end(), found.begin(), found.end());
+}
+
+}  // namespace wendle::gen

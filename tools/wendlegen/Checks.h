@@ -1,0 +1,40 @@
+// Checks of a configuration that parsed: errors for what can never start on the
+// target machine, warnings for what is likely not what was meant. They read the
+// settings as the launcher will read them (packed text), so raw settings are
+// checked like readable ones.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Config.h"
+#include "Toml.h"
+
+namespace wendle::gen {
+
+struct CheckedSetting {
+  std::string text;           // the packed settings text
+  std::string name;           // the setting that wrote it, e.g. "service.name"
+  toml::source_region where;  // its value in the configuration file
+};
+
+struct CheckInput {
+  std::string fileName;
+  std::map<int32_t, CheckedSetting> settings;
+  std::vector<std::string> embeddedNames;  // as stored ("lib\\a.jar")
+  bool embedRuntime = true;
+  std::optional<toml::source_region> embedRuntimePlace;
+};
+
+// Appends every finding to diagnostics, in file order (findings without a
+// place first).
+void checkConfiguration(const CheckInput& in, std::vector<Diagnostic>& diagnostics);
+
+// The name of candidates closest to name (fewest single-character edits), or ""
+// when none is reasonably close.
+std::string closestName(const std::string& name, const std::vector<std::string>& candidates);
+
+}  // namespace wendle::gen
