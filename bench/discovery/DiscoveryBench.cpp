@@ -27,7 +27,9 @@ std::string hostPath(const char* linuxPath) {
   return p;
 }
 
-bool copyFresh(const std::string& from, const std::string& to) { return CopyFileA(from.c_str(), to.c_str(), FALSE); }
+bool copyFresh(const std::string& from, const std::string& to) {
+  return CopyFileA(from.c_str(), to.c_str(), FALSE);
+}
 
 int lines(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");

@@ -1,2 +1,4 @@
 // The baseline: a Windows executable that does nothing.
-int main() { return 0; }
+int main() {
+  return 0;
+}

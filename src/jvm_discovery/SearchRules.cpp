@@ -15,7 +15,9 @@ bool startsWith(const std::string& text, const char* prefix, size_t& rest) {
   return true;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool endsWithIgnoringCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
@@ -95,7 +97,9 @@ std::vector<std::string> javaSoftTryOrder(std::vector<std::string> names) {
   return names;
 }
 
-bool endsWithJavaw(const std::string& javaExe) { return endsWithIgnoringCase(javaExe, "javaw.exe"); }
+bool endsWithJavaw(const std::string& javaExe) {
+  return endsWithIgnoringCase(javaExe, "javaw.exe");
+}
 
 std::string binDirectoryOf(const std::string& javaExe) {
   size_t drop = endsWithJavaw(javaExe) ? 10 : 9;  // "\javaw.exe" or "\java.exe"

@@ -7,9 +7,13 @@
 namespace wendle {
 namespace {
 
-bool isSeparator(char c) { return c == '.' || c == '_' || c == '-' || c == '+'; }
+bool isSeparator(char c) {
+  return c == '.' || c == '_' || c == '-' || c == '+';
+}
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // The leading decimal number of [begin, end), saturated to 32 bits.
 int32_t leadingNumber(const char* begin, const char* end) {

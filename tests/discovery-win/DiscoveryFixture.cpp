@@ -32,9 +32,15 @@ void makeDirectories(const std::wstring& dir) {
 
 }  // namespace
 
-std::wstring standinJava() { return hostPath(WENDLE_STANDIN_JAVA); }
-std::wstring standinJvmDll() { return hostPath(WENDLE_STANDIN_JVM_DLL); }
-std::wstring standinUnpack200() { return hostPath(WENDLE_STANDIN_UNPACK200); }
+std::wstring standinJava() {
+  return hostPath(WENDLE_STANDIN_JAVA);
+}
+std::wstring standinJvmDll() {
+  return hostPath(WENDLE_STANDIN_JVM_DLL);
+}
+std::wstring standinUnpack200() {
+  return hostPath(WENDLE_STANDIN_UNPACK200);
+}
 
 std::string narrowText(const std::wstring& wide) {
   int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
@@ -78,7 +84,9 @@ void setRegistryString(HKEY hive, const std::string& key, const std::string& nam
   RegCloseKey(h);
 }
 
-void deleteRegistryTree(HKEY hive, const std::string& key) { RegDeleteTreeA(hive, key.c_str()); }
+void deleteRegistryTree(HKEY hive, const std::string& key) {
+  RegDeleteTreeA(hive, key.c_str());
+}
 
 namespace {
 void clearSharedKeys() {
@@ -126,7 +134,9 @@ void DiscoveryTest::TearDown() {
   scenario_.reset();
 }
 
-void DiscoveryTest::setting(int key, const std::string& value) { configStore().settings[key] = value; }
+void DiscoveryTest::setting(int key, const std::string& value) {
+  configStore().settings[key] = value;
+}
 
 std::vector<std::wstring> DiscoveryTest::linesStartingWith(const std::wstring& prefix) const {
   std::vector<std::wstring> out;

@@ -3,9 +3,8 @@
 // capture and registry keys that are removed again.
 #pragma once
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -29,8 +28,8 @@ struct RuntimeSpec {
   int exitCode = 0;
   int delayMs = 0;
   std::vector<std::wstring> variants = {L"server"};  // bin\<variant>\jvm.dll
-  bool javaw = false;                                 // bin\javaw.exe beside java.exe
-  std::wstring binFolder = L"bin";                    // "jre\\bin" for a JDK's private runtime
+  bool javaw = false;                                // bin\javaw.exe beside java.exe
+  std::wstring binFolder = L"bin";                   // "jre\\bin" for a JDK's private runtime
 };
 
 // Lays out dir\<binFolder>\java.exe (written anew, so its last-write time is

@@ -57,7 +57,8 @@ TEST_F(Registry, JavaSoftVersionsAreTriedInDescendingTextOrder) {
 
 TEST_F(Registry, JavaSoftScanStopsAtTheFirstAcceptedRuntime) {
   registerJavaSoft(kJre, "1.8.0_101", makeRuntime(path(L"a"), {"java version \"1.8.0_101\""}));
-  registerJavaSoft(kJre, "1.8.0_66", makeRuntime(path(L"b"), {"java version \"1.7.0\""}));  // refused by its real version
+  registerJavaSoft(kJre, "1.8.0_66",
+                   makeRuntime(path(L"b"), {"java version \"1.7.0\""}));  // refused by its real version
   registerJavaSoft(kJre, "1.8", makeRuntime(path(L"c"), {"java version \"1.8.0_20\""}));
   std::string exe, version;
   ASSERT_TRUE(findRegistered(exe, version, "1.8.0"));  // 1.8 passes the lenient registry test

@@ -63,9 +63,7 @@ class Search : public DiscoveryTest {
     for (const std::wstring& line : linesStartingWith(L"showing error: ")) out.push_back(line.substr(15));
     return out;
   }
-  std::string exeOf(const std::wstring& runtime) {
-    return getFullPath(narrowText(runtime) + "\\bin\\java.exe", false);
-  }
+  std::string exeOf(const std::wstring& runtime) { return getFullPath(narrowText(runtime) + "\\bin\\java.exe", false); }
 
   std::string relativeName_;
   std::wstring relativeDir_;
@@ -103,20 +101,28 @@ TEST_F(Search, EverySourceInItsOrder) {
   setting(keys::kJvmLocations, "A${LISTED_DIR};EMY_JAVA;Xignored;S;Y;B" + relativeName_ + "\\jre");
 
   EXPECT_FALSE(LoadDLL());
-  std::vector<std::string> expected = {exeOf(pref),     exeOf(listed),  exeOf(byVariable),
-                                       exeOf(onPath),   exeOf(located), exeOf(relative),
-                                       exeOf(inst),     exeOf(relative),  // again in the relative pass
-                                       exeOf(userApp + L"\\jre"), exeOf(machineApp + L"\\jre"),
-                                       exeOf(wendleHome), exeOf(strandixHome)};
+  std::vector<std::string> expected = {exeOf(pref),
+                                       exeOf(listed),
+                                       exeOf(byVariable),
+                                       exeOf(onPath),
+                                       exeOf(located),
+                                       exeOf(relative),
+                                       exeOf(inst),
+                                       exeOf(relative),  // again in the relative pass
+                                       exeOf(userApp + L"\\jre"),
+                                       exeOf(machineApp + L"\\jre"),
+                                       exeOf(wendleHome),
+                                       exeOf(strandixHome)};
   EXPECT_EQ(accepted(), expected);
   EXPECT_TRUE(log_.contains(L"Testing location " + listed + L" (type A)"));
   EXPECT_TRUE(log_.contains(L"Testing location ignored (type X)"));
   EXPECT_TRUE(log_.contains(L"Has preferred location " + pref));
   EXPECT_TRUE(log_.contains(L"Has installer location " + inst));
-  EXPECT_LT(lineIndex(L"Search sequence finished"), lineIndex(L"Trying to load JVM-DLL from " + wideText(exeOf(wendleHome))));
+  EXPECT_LT(lineIndex(L"Search sequence finished"),
+            lineIndex(L"Trying to load JVM-DLL from " + wideText(exeOf(wendleHome))));
   // The last accepted candidate names the messages.
-  EXPECT_EQ(shown(), (std::vector<std::wstring>{L"variable STRANDIX_JAVA_HOME", L"location STRANDIX_JAVA_HOME",
-                                                L"no library"}));
+  EXPECT_EQ(shown(),
+            (std::vector<std::wstring>{L"variable STRANDIX_JAVA_HOME", L"location STRANDIX_JAVA_HOME", L"no library"}));
   EXPECT_EQ(jvmHome, exeOf(strandixHome).substr(0, exeOf(strandixHome).size() - 8) + "..");
   SetEnvironmentVariableA("PATH", oldPath.c_str());
 }

@@ -31,9 +31,9 @@ class Validation : public DiscoveryTest {
   }
   void writeCache(const std::wstring& dir, const void* stamp, DWORD stampSize, const std::string& version) {
     HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, cacheKey(dir).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, cacheKey(dir).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+        ERROR_SUCCESS);
     RegSetValueExA(h, "LastWriteTime", 0, REG_BINARY, static_cast<const BYTE*>(stamp), stampSize);
     RegSetValueExA(h, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.data()),
                    static_cast<DWORD>(version.size()));
@@ -69,8 +69,8 @@ TEST_F(Validation, BoundsAndPrereleasesOnReportedVersions) {
     setting(keys::kAllowPrerelease, c.key130);
     std::wstring dir = makeRuntime(path(L"rt" + std::to_wstring(i++)), {c.line});
     log_.lines.clear();
-    EXPECT_EQ(check(dir, c.minimum, c.maximum, c.allowBeta), c.accepted) << c.line << " " << c.minimum << "-"
-                                                                        << c.maximum;
+    EXPECT_EQ(check(dir, c.minimum, c.maximum, c.allowBeta), c.accepted)
+        << c.line << " " << c.minimum << "-" << c.maximum;
     bool refusedAsBeta = log_.contains(L"beta vm not allowed");
     EXPECT_EQ(refusedAsBeta, std::strstr(c.line, "ea") != nullptr && !c.accepted) << c.line;
   }
@@ -132,7 +132,7 @@ TEST_F(Validation, CacheHitRunsNothing) {
 TEST_F(Validation, CacheMissesRunAgainAndOverwrite) {
   struct Case {
     const char* name;
-    int stampBytes;     // 8 or 4
+    int stampBytes;  // 8 or 4
     bool staleStamp;
     const char* cached;
   } cases[] = {

@@ -1,7 +1,6 @@
-#include "jvm_discovery/SearchRules.h"
-
 #include <gtest/gtest.h>
 
+#include "jvm_discovery/SearchRules.h"
 
 namespace wendle {
 namespace {
@@ -31,9 +30,14 @@ TEST(VersionCacheRules, WhatCountsAsAHit) {
     bool storable;
     bool usable;
   } cases[] = {
-      {"1.6.", false, false},   {"1.7.", false, false},         {"1.5.", false, false},
-      {"1.0.0", true, false},   {"17.0.15\" 2025-04-1", true, false},  // cut-off line cached elsewhere
-      {"1.6.0_45", true, true}, {"1.6", true, true},            {"", true, true},
+      {"1.6.", false, false},
+      {"1.7.", false, false},
+      {"1.5.", false, false},
+      {"1.0.0", true, false},
+      {"17.0.15\" 2025-04-1", true, false},  // cut-off line cached elsewhere
+      {"1.6.0_45", true, true},
+      {"1.6", true, true},
+      {"", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isStorableCacheVersion(c.version), c.storable) << c.version;
@@ -65,10 +69,10 @@ TEST(LocationList, RelativePass) {
     bool absolute;
     bool tried;
   } cases[] = {
-      {'B', "..\\jre", false, true},      {'B', "C:\\jre", true, true},     {'B', "\\\\srv\\jre", true, true},
-      {'A', "jre", false, true},          {'R', "C:\\jre", true, false},    {'R', "\\\\srv\\jre", true, false},
-      {'A', "c:jre", true, false},        {'R', "\\jre", false, true},      {'A', "j", false, true},
-      {'E', "JAVA_HOME", false, false},   {'S', "", false, false},          {'Y', "", false, false},
+      {'B', "..\\jre", false, true},    {'B', "C:\\jre", true, true},  {'B', "\\\\srv\\jre", true, true},
+      {'A', "jre", false, true},        {'R', "C:\\jre", true, false}, {'R', "\\\\srv\\jre", true, false},
+      {'A', "c:jre", true, false},      {'R', "\\jre", false, true},   {'A', "j", false, true},
+      {'E', "JAVA_HOME", false, false}, {'S', "", false, false},       {'Y', "", false, false},
       {'X', "jre", false, false},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,6 @@
-#include "jvm_discovery/VersionRules.h"
-
 #include <gtest/gtest.h>
 
+#include "jvm_discovery/VersionRules.h"
 #include "support/LogCapture.h"
 
 namespace wendle {
@@ -18,9 +17,9 @@ TEST(VersionRules, ParseSplitsAtEverySeparator) {
       {"9-ea", {9, 0}},
       {"17.0.15", {17, 0, 15}},
       {"11.0.2+9", {11, 0, 2, 9}},
-      {"..1__8--", {1, 8}},           // runs, leading and trailing separators make no parts
-      {"1. 8", {1, 8}},               // leading white space before the number
-      {"1.8x.3", {1, 8, 3}},          // only the leading number of a part counts
+      {"..1__8--", {1, 8}},   // runs, leading and trailing separators make no parts
+      {"1. 8", {1, 8}},       // leading white space before the number
+      {"1.8x.3", {1, 8, 3}},  // only the leading number of a part counts
       {"x", {0}},
       {"+-._", {}},
       {"1.99999999999", {1, 2147483647}},  // saturates
@@ -68,7 +67,7 @@ TEST(VersionRules, MatchesAndMayMatch) {
     const char* text;
     const char* minimum;
     const char* maximum;
-    bool matches;     // allowBeta and pre-releases off
+    bool matches;  // allowBeta and pre-releases off
     bool mayMatch;
   } cases[] = {
       {"1.8", "1.8.0", "", false, true},
@@ -92,7 +91,7 @@ TEST(VersionRules, PrereleaseNeedsEitherPermission) {
     bool allowPrereleases;
     bool result;
   } cases[] = {
-      {"9-ea", false, false, false}, {"9-ea", true, false, true},      {"9-ea", false, true, true},
+      {"9-ea", false, false, false},       {"9-ea", true, false, true},     {"9-ea", false, true, true},
       {"1.7.0-beta", false, false, false}, {"11-rc2", false, false, false}, {"1.8.0_66", false, false, true},
   };
   for (const Case& c : cases) {
@@ -111,9 +110,15 @@ TEST(VersionRules, Greater) {
     const char* b;
     bool greater;
   } cases[] = {
-      {"1.8.0", "1.8", true},          {"1.8", "1.8.0", false},     {"1.8.0_66", "1.8.0_66", false},
-      {"1.8.0_101", "1.8.0_66", true}, {"1.8.0_66", "1.8.0_101", false}, {"1.8", "", true},
-      {"", "1.8", false},              {"", "", false},            {"17.0.15", "1.8.0_66", true},
+      {"1.8.0", "1.8", true},
+      {"1.8", "1.8.0", false},
+      {"1.8.0_66", "1.8.0_66", false},
+      {"1.8.0_101", "1.8.0_66", true},
+      {"1.8.0_66", "1.8.0_101", false},
+      {"1.8", "", true},
+      {"", "1.8", false},
+      {"", "", false},
+      {"17.0.15", "1.8.0_66", true},
       {"1.7.0", "1.8", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isVersionGreater(c.a, c.b), c.greater) << c.a << " > " << c.b;

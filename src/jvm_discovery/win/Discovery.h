@@ -73,10 +73,10 @@ struct SearchResult {
   HMODULE library = nullptr;
 };
 SearchResult searchJvm();
-bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory,
-                   const VersionList& minimum, const VersionList& maximum, bool skipValidation);
-bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name,
-                              const VersionList& minimum, const VersionList& maximum);
+bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory, const VersionList& minimum,
+                   const VersionList& maximum, bool skipValidation);
+bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name, const VersionList& minimum,
+                              const VersionList& maximum);
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
                      const VersionList& maximum);
 // The first line of a file in the installation directory's .strandix folder.

@@ -25,8 +25,8 @@ constexpr int32_t kPreferredVariantBuffer = 200;
 // PATH as it is now; unset counts as empty.
 std::string currentPath() {
   std::string value;
-  if (!callWithBuffer<char>(value, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); },
-                            kEnvironmentValueLimit))
+  if (!callWithBuffer<char>(
+          value, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); }, kEnvironmentValueLimit))
     value.clear();
   return value;
 }

@@ -37,8 +37,8 @@ bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* h
 }
 
 // The accepted candidate becomes the result, whether or not its library loads.
-bool accept(SearchResult& result, const std::string& javaExe, const std::string& version,
-            const std::string& location, JvmSource source) {
+bool accept(SearchResult& result, const std::string& javaExe, const std::string& version, const std::string& location,
+            JvmSource source) {
   result = SearchResult{javaExe, version, location, source, nullptr};
   result.library = loadJvmDll(result.javaExe);
   return result.library != nullptr;
@@ -60,8 +60,8 @@ bool readLocationFile(const wchar_t* relativeName, std::string& line) {
   return true;
 }
 
-bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory,
-                   const VersionList& minimum, const VersionList& maximum, bool skipValidation) {
+bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory, const VersionList& minimum,
+                   const VersionList& maximum, bool skipValidation) {
   std::string canonical = getFullPath(directory, false);
   prepareJre(canonical);
   bool located = locateJavaExe(javaExe, canonical);
@@ -69,8 +69,8 @@ bool checkLocation(std::string& javaExe, std::string& version, const std::string
   return located && checkJavaExe(javaExe, version, minimum, maximum, true);
 }
 
-bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name,
-                              const VersionList& minimum, const VersionList& maximum) {
+bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name, const VersionList& minimum,
+                              const VersionList& maximum) {
   std::string value;
   if (!callWithBuffer<char>(value, [name](char* b, DWORD n) { return GetEnvironmentVariableA(name, b, n); }))
     return false;
@@ -108,7 +108,8 @@ SearchResult searchJvm() {
   for (const LocationEntry& entry : splitLocationList(locations)) {
     std::string text = entry.text;
     expandVariablesNarrow(text);
-    logMessage(L"Testing location %S (type %c)", text.c_str(), static_cast<int>(static_cast<unsigned char>(entry.type)));
+    logMessage(L"Testing location %S (type %c)", text.c_str(),
+               static_cast<int>(static_cast<unsigned char>(entry.type)));
     std::string javaExe, version;
     bool accepted = false;
     std::string location = text;
