@@ -14,7 +14,8 @@ jobs=${JOBS:-2}
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw --target wendle standin_jvm -j"$jobs"
 have_java_standin=no
-if cmake --build --preset mingw --target help | grep -q '\bstandin_java\b'; then
+targets=$(cmake --build --preset mingw --target help)
+if grep -q '\bstandin_java\b' <<<"$targets"; then
   cmake --build --preset mingw --target standin_java -j"$jobs"
   have_java_standin=yes
 fi

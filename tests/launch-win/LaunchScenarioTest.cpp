@@ -293,12 +293,14 @@ TEST_F(JvmLaunch, ManpathHidesTheConsoleCodepage) {
   EXPECT_EQ(option("-Dwendle.consoleCodepage=").rfind("-Dwendle.consoleCodepage=cp", 0), 0u);
 }
 
-TEST_F(JvmLaunch, MainThatReadsItsInputUntilZero) {
-  RunOptions o;
-  RunResult r = launch(L"/run", "main-stdin", o);
+// The stand-in's reading main (the service tests send it "0"): here its input
+// is NUL, so it sees the end at once and main returns normally.
+TEST_F(JvmLaunch, MainThatReadsItsInputEndsWithIt) {
+  RunResult r = launch(L"/run", "main-stdin");
   LAUNCH_OR_SKIP(r);
   EXPECT_EQ(r.exitCode, 0u);
-  EXPECT_FALSE(recorded("stdin").empty());
+  EXPECT_TRUE(recordedLine("stdin end")) << record_;
+  EXPECT_TRUE(r.logHasLine(L"launch done"));
 }
 
 // Every row of the failure table: behaviour of the stand-in, exit code, the

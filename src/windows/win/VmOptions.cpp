@@ -6,40 +6,13 @@
 #include <cstdio>
 
 #include "fs/Paths.h"
+#include "fs/win/CodePages.h"
 #include "launcher/Log.h"
 #include "launcher/win/Handles.h"
 #include "windows/Expansion.h"
 #include "windows/win/WinLaunchSystem.h"
 
 namespace wendle {
-
-bool wideToCodePage(UINT codePage, const std::wstring& text, std::string& narrow) {
-  narrow.clear();
-  if (text.empty()) return true;
-  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  DWORD err = GetLastError();
-  if (n <= 0) {
-    logError(L"WideCharToMultiByte failed (%d)", static_cast<int>(err));
-    return false;
-  }
-  narrow.resize(static_cast<size_t>(n));
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr, nullptr);
-  return true;
-}
-
-bool codePageToWide(UINT codePage, const std::string& text, std::wstring& wide) {
-  wide.clear();
-  if (text.empty()) return true;
-  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  DWORD err = GetLastError();
-  if (n <= 0) {
-    logError(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
-    return false;
-  }
-  wide.resize(static_cast<size_t>(n));
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return true;
-}
 
 void WinLaunchSystem::expandWide(std::wstring& text, bool ansiForms, size_t limit) {
   expandVariables(text, ansiForms, limit);
@@ -62,12 +35,16 @@ bool WinLaunchSystem::readLinePiece(void* file, std::string& piece) {
 
 void WinLaunchSystem::closeOptionsFile(void* file) { fclose(static_cast<FILE*>(file)); }
 
+// A character without a narrow form becomes the code page's default character;
+// only a conversion that fails as a whole is a failure.
 bool WinLaunchSystem::toNarrow(const std::wstring& text, std::string& narrow) {
-  return wideToCodePage(fileApiCodePage(), text, narrow);
+  if (narrowInCodePage(fileApiCodePage(), text, narrow, nullptr)) return true;
+  logError(L"vm option text not convertible to code page %u", fileApiCodePage());
+  return false;
 }
 
 bool WinLaunchSystem::toWide(const std::string& text, std::wstring& wide) {
-  return codePageToWide(fileApiCodePage(), text, wide);
+  return wideFromCodePage(fileApiCodePage(), text, wide);
 }
 
 std::string WinLaunchSystem::resolvePath(const std::string& path) { return wendle::resolvePath(path, nullptr); }

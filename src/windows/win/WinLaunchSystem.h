@@ -8,10 +8,6 @@
 
 namespace wendle {
 
-// Conversions with an explicit code page; false (logged) when the text cannot be converted.
-bool wideToCodePage(UINT codePage, const std::wstring& text, std::string& narrow);
-bool codePageToWide(UINT codePage, const std::string& text, std::wstring& wide);
-
 class WinLaunchSystem : public LaunchSystem {
  public:
   void expandWide(std::wstring& text, bool ansiForms, size_t limit) override;
