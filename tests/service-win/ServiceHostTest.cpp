@@ -253,5 +253,22 @@ TEST(ServiceHost, CodePage932NameAndFolder) {
   EXPECT_EQ(svc.command(L"/stop", exe).out, "Stopping service '" + svc.name() + "'.\nService stopped\n");
 }
 
+// An application that does not get to its stop line keeps the service stop
+// pending without progress: the stop command gives up after the service's
+// wait hint (50 s), says so, and still succeeds. The stop takes effect later.
+TEST(ServiceHost, AStopWithoutProgressGivesUpAfterTheWaitHint) {
+  ServiceScenario svc;
+  ASSERT_FALSE(svc.buildWithRuntime(svc.payload(), {"sleep=65000", "jvm=main-stdin"}).empty());
+  ASSERT_EQ(svc.command(L"/install").exitCode, 0u);
+  ASSERT_EQ(svc.start(), 0u);
+  ASSERT_TRUE(svc.waitForRecord("sleeping 65000")) << recordText(svc);
+  RunResult r = svc.command(L"/stop");
+  EXPECT_EQ(r.out, "Stopping service '" + svc.name() + "'.\nError while stopping service\n");
+  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_EQ(svc.query().status.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+  EXPECT_TRUE(svc.waitForState(SERVICE_STOPPED, 60000));
+  EXPECT_TRUE(svc.recordHas("stdin 0"));
+}
+
 }  // namespace
 }  // namespace wendle::test

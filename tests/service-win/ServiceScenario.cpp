@@ -151,6 +151,7 @@ bool ServiceScenario::waitForRecord(const std::string& line, DWORD timeoutMs) co
 RunResult ServiceScenario::command(const std::wstring& arguments, const std::wstring& exe) {
   RunOptions options;
   options.log = commandLog_;
+  options.timeoutMs = 120000;  // a stop command may wait the service's 50 s wait hint
   RunResult r = scenario_.run(exe.empty() ? exe_ : exe, arguments, options);
   std::string out;
   for (size_t i = 0; i < r.out.size(); ++i)

@@ -6,6 +6,8 @@
 // Lines of standin.txt:
 //   jvm=<words>        the stand-in's behaviour words (WENDLE_STANDIN_JVM)
 //   output=<bytes>     writes that many bytes to standard output at load
+//   sleep=<ms>         records "sleeping <ms>" and waits that long at load,
+//                      so the application reads its input late
 //   read-after-main    at unload, reads standard input to its end and records
 //                      "after main <n> bytes" and "after main end of input"
 #include <windows.h>
@@ -57,6 +59,9 @@ struct ServiceStandin {
         SetEnvironmentVariableA("WENDLE_STANDIN_JVM", line.substr(4).c_str());
       } else if (line.rfind("output=", 0) == 0) {
         writeOutput(std::strtoull(line.c_str() + 7, nullptr, 10));
+      } else if (line.rfind("sleep=", 0) == 0) {
+        standin::record("sleeping " + line.substr(6));
+        Sleep(static_cast<DWORD>(std::strtoul(line.c_str() + 6, nullptr, 10)));
       } else if (line == "read-after-main") {
         readAfterMain = true;
       }
