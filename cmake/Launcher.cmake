@@ -33,6 +33,31 @@ if(WENDLE_LAUNCHER_ONLY)
   if(WENDLE_LAUNCHER_BIN_DIR)
     set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${WENDLE_LAUNCHER_BIN_DIR})
   endif()
+  # user32 serves only an error's message box and the raising of another
+  # instance's windows, yet loading it (with gdi32, win32u, imm32...) at every
+  # start costs more than the whole start of an empty program under Wine. A
+  # delay-load import library, made from the toolchain's own, loads it on the
+  # first call instead. src/CMakeLists.txt links WENDLE_USER32_LIBS.
+  find_program(WENDLE_DLLTOOL NAMES x86_64-w64-mingw32-dlltool)
+  find_file(WENDLE_USER32_IMPORTS libuser32.a PATHS ${CMAKE_FIND_ROOT_PATH}/lib NO_DEFAULT_PATH)
+  if(WENDLE_DLLTOOL AND CMAKE_NM AND WENDLE_USER32_IMPORTS)
+    set(_lib ${CMAKE_BINARY_DIR}/libuser32-delay.a)
+    execute_process(COMMAND ${CMAKE_NM} ${WENDLE_USER32_IMPORTS} OUTPUT_VARIABLE _symbols ERROR_QUIET)
+    string(REGEX MATCHALL " I __imp_[A-Za-z0-9_]+" _names "${_symbols}")
+    list(TRANSFORM _names REPLACE " I __imp_" "")
+    list(REMOVE_DUPLICATES _names)
+    list(JOIN _names "\n" _exports)
+    file(WRITE ${CMAKE_BINARY_DIR}/user32-delay.def "LIBRARY user32.dll\nEXPORTS\n${_exports}\n")
+    execute_process(COMMAND ${WENDLE_DLLTOOL} --input-def ${CMAKE_BINARY_DIR}/user32-delay.def
+                            --output-delaylib ${_lib} --dllname user32.dll
+                    RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET)
+    if(_rc EQUAL 0 AND EXISTS ${_lib})
+      set(WENDLE_USER32_LIBS ${_lib} user32)
+    endif()
+  endif()
+  if(NOT WENDLE_USER32_LIBS)
+    message(WARNING "no delay-load import library for user32: the launcher loads it at every start")
+  endif()
   return()
 endif()
 

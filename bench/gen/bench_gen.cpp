@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-gen: cannot write %s\n", (work / "data.bin").string().c_str());
     return 1;
   }
-  { std::ofstream(work / "bench.toml") << "[service]\nname = \"Bench\"\n[[files.embed]]\nsource = \"data.bin\"\n"; }
+  {
+    std::ofstream(work / "bench.toml") << "[service]\nname = \"Bench\"\n[application]\nmain_class = \"com.example.Main\"\n"
+                                             "[[files.embed]]\nsource = \"data.bin\"\n";
+  }
 
   const std::string cp = "cp " + quote(work / "data.bin") + " " + quote(work / "copy.bin");
   const std::string gen = quote(argv[1]) + " build " + quote(work / "bench.toml") + " --stub " +
