@@ -2,7 +2,6 @@
 // not what was meant (warnings: output written), each with the exact line wendlegen
 // prints for it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -24,104 +23,134 @@ struct CheckCase {
   std::vector<std::string> expected;  // every line printed, in order
 };
 
-std::ostream& operator<<(std::ostream& os, const CheckCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const CheckCase& c) {
+  return os << c.name;
+}
 
 const std::vector<CheckCase>& checkCases() {
   static const std::vector<CheckCase> cases = {
       // Nothing to run.
-      {"NoMainClass", kSvc,
+      {"NoMainClass",
+       kSvc,
        {"wendle.toml: error: application.main_class: nothing to run: the application's main class is not set; add "
         "main_class = \"com.example.Main\" under [application]"}},
-      {"EmptyMainClass", kSvc + "[application]\nmain_class = \"\"\n",
+      {"EmptyMainClass",
+       kSvc + "[application]\nmain_class = \"\"\n",
        {"wendle.toml:4:14: error: application.main_class: nothing to run: the application's main class is not set; "
         "add main_class = \"com.example.Main\" under [application]"}},
-      {"MainClassAsPath", kSvc + "[application]\nmain_class = \"com/example/Main\"\n",
+      {"MainClassAsPath",
+       kSvc + "[application]\nmain_class = \"com/example/Main\"\n",
        {"wendle.toml:4:14: error: application.main_class: \"com/example/Main\" is a file path, not a class name; "
         "write the class name with dots: \"com.example.Main\""}},
-      {"MainClassAsFileName", kSvc + "[application]\nmain_class = \"com.example.Main.class\"\n",
+      {"MainClassAsFileName",
+       kSvc + "[application]\nmain_class = \"com.example.Main.class\"\n",
        {"wendle.toml:4:14: error: application.main_class: \"com.example.Main.class\" is a file name, not a class "
         "name; write the class name with dots: \"com.example.Main\""}},
-      {"MainClassAsWindowsPath", kSvc + "[application]\nmain_class = 'com\\example\\Main.class'\n",
+      {"MainClassAsWindowsPath",
+       kSvc + "[application]\nmain_class = 'com\\example\\Main.class'\n",
        {"wendle.toml:4:14: error: application.main_class: \"com\\example\\Main.class\" is a file path, not a class "
         "name; write the class name with dots: \"com.example.Main\""}},
       // Java version bounds, read and applied as the launcher reads and applies them.
-      {"MinimumAboveMaximum", kApp + kSvc + "[java]\nmin_version = \"17\"\nmax_version = \"11\"\n",
+      {"MinimumAboveMaximum",
+       kApp + kSvc + "[java]\nmin_version = \"17\"\nmax_version = \"11\"\n",
        {"wendle.toml:7:15: error: java.max_version: no Java version satisfies both bounds: the minimum \"17\" is "
         "above the maximum \"11\"; raise max_version or lower min_version"}},
-      {"MinimumAboveMaximumInALaterComponent", kApp + kSvc + "[java]\nmin_version = \"11.0.20\"\nmax_version = \"11.0.2\"\n",
+      {"MinimumAboveMaximumInALaterComponent",
+       kApp + kSvc + "[java]\nmin_version = \"11.0.20\"\nmax_version = \"11.0.2\"\n",
        {"wendle.toml:7:15: error: java.max_version: no Java version satisfies both bounds: the minimum \"11.0.20\" "
         "is above the maximum \"11.0.2\"; raise max_version or lower min_version"}},
       {"UpdateWithinAShorterMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8.0_40\"\nmax_version = \"1.8\"\n", {}},
       {"ShorterMinimumThanMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8\"\nmax_version = \"1.8.0\"\n", {}},
       {"EqualBounds", kApp + kSvc + "[java]\nmin_version = \"17\"\nmax_version = \"17\"\n", {}},
-      {"VersionAsAWord", kApp + kSvc + "[java]\nmin_version = \"eleven\"\n",
+      {"VersionAsAWord",
+       kApp + kSvc + "[java]\nmin_version = \"eleven\"\n",
        {"wendle.toml:6:15: error: java.min_version: \"eleven\" is not a version (the launcher reads it as 0); write it "
         "as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\""}},
-      {"VersionOrLater", kApp + kSvc + "[java]\nmax_version = \"11+\"\n",
+      {"VersionOrLater",
+       kApp + kSvc + "[java]\nmax_version = \"11+\"\n",
        {"wendle.toml:6:15: error: java.max_version: the launcher reads \"11+\" as 11; write the version as numbers "
         "separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing else"}},
-      {"PrereleaseBound", kApp + kSvc + "[java]\nmin_version = \"17-ea\"\n",
+      {"PrereleaseBound",
+       kApp + kSvc + "[java]\nmin_version = \"17-ea\"\n",
        {"wendle.toml:6:15: error: java.min_version: the launcher reads \"17-ea\" as 17.0; write the version as "
         "numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing else"}},
-      {"RawBoundsAreChecked", kApp + kSvc + "[raw.settings]\n126 = \"9\"\n127 = \"1.8\"\n",
+      {"RawBoundsAreChecked",
+       kApp + kSvc + "[raw.settings]\n126 = \"9\"\n127 = \"1.8\"\n",
        {"wendle.toml:7:7: error: raw.settings.127: no Java version satisfies both bounds: the minimum \"9\" is above "
         "the maximum \"1.8\"; raise max_version or lower min_version"}},
       // Service names the Service Control Manager refuses.
-      {"EmptyServiceName", kApp + "[service]\nname = \"\"\n",
+      {"EmptyServiceName",
+       kApp + "[service]\nname = \"\"\n",
        {"wendle.toml:4:8: error: service.name: is empty; the Service Control Manager needs a name: give one, or "
         "remove the setting for an application that is not a service"}},
-      {"ServiceNameWithSlash", kApp + "[service]\nname = \"My/Svc\"\n",
+      {"ServiceNameWithSlash",
+       kApp + "[service]\nname = \"My/Svc\"\n",
        {"wendle.toml:4:8: error: service.name: \"My/Svc\" contains '/', which the Service Control Manager refuses "
         "in service names; choose a name without '/' and '\\'"}},
-      {"ServiceNameWithBackslash", kApp + "[service]\nname = 'My\\Svc'\n",
+      {"ServiceNameWithBackslash",
+       kApp + "[service]\nname = 'My\\Svc'\n",
        {"wendle.toml:4:8: error: service.name: \"My\\Svc\" contains '\\', which the Service Control Manager "
         "refuses in service names; choose a name without '/' and '\\'"}},
-      {"ServiceNameTooLong", kApp + "[service]\nname = \"" + std::string(257, 's') + "\"\n",
+      {"ServiceNameTooLong",
+       kApp + "[service]\nname = \"" + std::string(257, 's') + "\"\n",
        {"wendle.toml:4:8: error: service.name: is 257 characters long; the Service Control Manager takes service "
         "names of at most 256 characters"}},
       // Redirection without a file.
-      {"RedirectStdoutWithoutFile", kApp + kSvc + "[output]\nredirect_stdout = true\n",
+      {"RedirectStdoutWithoutFile",
+       kApp + kSvc + "[output]\nredirect_stdout = true\n",
        {"wendle.toml:6:19: error: output.redirect_stdout: standard output is redirected but no file is given; set "
         "stdout_file (e.g. \"${WENDLE_EXEDIR}app.log\") or remove the redirection"}},
-      {"RedirectStderrToEmptyFile", kApp + kSvc + "[output]\nredirect_stderr = true\nstderr_file = \"\"\n",
+      {"RedirectStderrToEmptyFile",
+       kApp + kSvc + "[output]\nredirect_stderr = true\nstderr_file = \"\"\n",
        {"wendle.toml:6:19: error: output.redirect_stderr: standard error is redirected but no file is given; set "
         "stderr_file (e.g. \"${WENDLE_EXEDIR}app.log\") or remove the redirection"}},
       // Variables.
-      {"UnknownLauncherVariable", kApp + kSvc + "[vm]\noptions = [\"-Djava.io.tmpdir=${launcher:sys.tmpDir}\"]\n",
+      {"UnknownLauncherVariable",
+       kApp + kSvc + "[vm]\noptions = [\"-Djava.io.tmpdir=${launcher:sys.tmpDir}\"]\n",
        {"wendle.toml:6:11: error: vm.options: unknown launcher variable ${launcher:sys.tmpDir}; did you mean "
         "${launcher:sys.tempDir}? (the launcher knows ${launcher:sys.launcherDirectory}, "
         "${launcher:sys.launcherTempDirectory}, ${launcher:sys.pathlistSeparator}, ${launcher:sys.jvmHome}, "
         "${launcher:sys.tempDir})"}},
-      {"MisspelledWendleVariable", kApp + kSvc + "[output]\nredirect_stdout = true\n"
-                                                 "stdout_file = \"${WENDLE_EXEDIRR}out.log\"\n",
+      {"MisspelledWendleVariable",
+       kApp + kSvc +
+           "[output]\nredirect_stdout = true\n"
+           "stdout_file = \"${WENDLE_EXEDIRR}out.log\"\n",
        {"wendle.toml:7:15: warning: output.stdout_file: ${WENDLE_EXEDIRR} is not a launcher variable; it is "
         "expanded only if an environment variable of that name is set; did you mean ${WENDLE_EXEDIR}?"}},
-      {"PercentForm", kApp + kSvc + "[vm]\noptions = [\"-Dhome=%APPDATA%\\\\app\", \"-Dexe=%WENDLE_EXEDIR%\"]\n",
+      {"PercentForm",
+       kApp + kSvc + "[vm]\noptions = [\"-Dhome=%APPDATA%\\\\app\", \"-Dexe=%WENDLE_EXEDIR%\"]\n",
        {"wendle.toml:6:11: warning: vm.options: the launcher does not expand %APPDATA%; write ${APPDATA} for the "
         "environment variable"}},
       // Service name and runtime.
-      {"NoServiceName", kApp,
+      {"NoServiceName",
+       kApp,
        {"wendle.toml: warning: service.name: no service name: an application run from a console (/run) needs "
         "none, but a service does; set name under [service] (/install then registers the service under it)"}},
-      {"RuntimeLeftOut", kApp + kSvc + "[files]\nembed_runtime = false\n",
+      {"RuntimeLeftOut",
+       kApp + kSvc + "[files]\nembed_runtime = false\n",
        {"wendle.toml:6:17: warning: files.embed_runtime: wendle-runtime.jar (the launcher's Java side) is not "
         "embedded and no class path entry names it; the launcher cannot start the application without it "
         "(wendlegen cannot see scanned folders, variables or .vmoptions files); add a [[class_path]] entry of "
         "type \"archive\" for it, or remove embed_runtime = false"}},
-      {"RuntimeOnTheClassPath", kApp + kSvc + "[files]\nembed_runtime = false\n[[class_path]]\n"
-                                              "type = \"archive\"\npath = 'lib\\Wendle-Runtime.jar'\n",
+      {"RuntimeOnTheClassPath",
+       kApp + kSvc +
+           "[files]\nembed_runtime = false\n[[class_path]]\n"
+           "type = \"archive\"\npath = 'lib\\Wendle-Runtime.jar'\n",
        {}},
       // Text read in the target machine's code page.
-      {"NonAsciiSettingsText", kApp + "arguments = [\"Jos\xC3\xA9\"]\n" + kSvc,
+      {"NonAsciiSettingsText",
+       kApp + "arguments = [\"Jos\xC3\xA9\"]\n" + kSvc,
        {"wendle.toml:3:13: warning: application.arguments: contains \"\xC3\xA9\" (U+00E9), which the launcher reads "
         "in the target machine's code page, where the byte may be another character; use ASCII characters only"}},
       // Settings given as raw keys are checked as the launcher reads them.
       {"RawMainClassAndName", "[raw.settings]\n122 = \"com.example.Main\"\n101 = \"Svc\"\n", {}},
-      {"RawServiceNameWithSlash", kApp + "[raw.settings]\n101 = \"a/b\"\n",
+      {"RawServiceNameWithSlash",
+       kApp + "[raw.settings]\n101 = \"a/b\"\n",
        {"wendle.toml:4:7: error: raw.settings.101: \"a/b\" contains '/', which the Service Control Manager refuses "
         "in service names; choose a name without '/' and '\\'"}},
       // Several findings: each printed, in file order.
-      {"SeveralFindings", "[service]\nname = \"a/b\"\n[output]\nredirect_stdout = true\n",
+      {"SeveralFindings",
+       "[service]\nname = \"a/b\"\n[output]\nredirect_stdout = true\n",
        {"wendle.toml: error: application.main_class: nothing to run: the application's main class is not set; add "
         "main_class = \"com.example.Main\" under [application]",
         "wendle.toml:2:8: error: service.name: \"a/b\" contains '/', which the Service Control Manager refuses in "

@@ -22,7 +22,7 @@ void put(std::string& b, size_t at, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-constexpr size_t kOptional = 0x80 + 24;          // optional header of minimalPe()
+constexpr size_t kOptional = 0x80 + 24;             // optional header of minimalPe()
 constexpr size_t kSecurityEntry = kOptional + 144;  // PE32+: data directory 4
 
 // minimalPe() as a signed PE32+ image: its certificate table follows the last section.

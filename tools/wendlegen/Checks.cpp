@@ -1,8 +1,8 @@
 #include "Checks.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,7 +71,9 @@ class Checker {
   std::vector<std::string> launcherNames_ = launcherVariableNames();
 };
 
-std::string quote(const std::string& settingsText) { return "\"" + utf8FromSettingsText(settingsText) + "\""; }
+std::string quote(const std::string& settingsText) {
+  return "\"" + utf8FromSettingsText(settingsText) + "\"";
+}
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -92,8 +94,9 @@ void Checker::mainClass() {
   if (classFile) suggestion.resize(suggestion.size() - 6);
   std::replace(suggestion.begin(), suggestion.end(), '/', '.');
   std::replace(suggestion.begin(), suggestion.end(), '\\', '.');
-  error(s, "", quote(s->text) + (path ? " is a file path" : " is a file name") +
-                   ", not a class name; write the class name with dots: " + quote(suggestion));
+  error(s, "",
+        quote(s->text) + (path ? " is a file path" : " is a file name") +
+            ", not a class name; write the class name with dots: " + quote(suggestion));
 }
 
 void Checker::serviceName() {
@@ -105,19 +108,22 @@ void Checker::serviceName() {
     return;
   }
   if (s->text.empty()) {
-    error(s, "", "is empty; the Service Control Manager needs a name: give one, or remove the setting for an "
-                 "application that is not a service");
+    error(s, "",
+          "is empty; the Service Control Manager needs a name: give one, or remove the setting for an "
+          "application that is not a service");
     return;
   }
   size_t bad = s->text.find_first_of("/\\");
   if (bad != std::string::npos) {
-    error(s, "", quote(s->text) + " contains '" + s->text[bad] +
-                     "', which the Service Control Manager refuses in service names; choose a name without "
-                     "'/' and '\\'");
+    error(s, "",
+          quote(s->text) + " contains '" + s->text[bad] +
+              "', which the Service Control Manager refuses in service names; choose a name without "
+              "'/' and '\\'");
   } else if (s->text.size() > kMaxServiceNameLength) {
-    error(s, "", "is " + std::to_string(s->text.size()) +
-                     " characters long; the Service Control Manager takes service names of at most " +
-                     std::to_string(kMaxServiceNameLength) + " characters");
+    error(s, "",
+          "is " + std::to_string(s->text.size()) +
+              " characters long; the Service Control Manager takes service names of at most " +
+              std::to_string(kMaxServiceNameLength) + " characters");
   }
 }
 
@@ -150,12 +156,15 @@ void Checker::variables(const CheckedSetting& s) {
       for (const std::string& n : dollarNames) {
         if (n.compare(0, 11, "${launcher:") == 0) known += (known.empty() ? "" : ", ") + n;
       }
-      error(&s, "", "unknown launcher variable " + utf8FromSettingsText(reference) + hint + " (the launcher knows " +
-                        known + ")");
+      error(&s, "",
+            "unknown launcher variable " + utf8FromSettingsText(reference) + hint + " (the launcher knows " + known +
+                ")");
     } else if (name.compare(0, 7, "WENDLE_") == 0 || name.compare(0, 9, "STRANDIX_") == 0) {
-      warn(&s, "", utf8FromSettingsText(reference) +
-                       " is not a launcher variable; it is expanded only if an environment variable of that name "
-                       "is set" + hint);
+      warn(&s, "",
+           utf8FromSettingsText(reference) +
+               " is not a launcher variable; it is expanded only if an environment variable of that name "
+               "is set" +
+               hint);
     }
   }
 }
@@ -187,9 +196,10 @@ void Checker::characters(const CheckedSetting& s) {
     if (u <= 0x7F) continue;
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u));
-    warn(&s, "", "contains \"" + utf8FromSettingsText(std::string(1, c)) + "\" (" + code +
-                     "), which the launcher reads in the target machine's code page, where the byte may be "
-                     "another character; use ASCII characters only");
+    warn(&s, "",
+         "contains \"" + utf8FromSettingsText(std::string(1, c)) + "\" (" + code +
+             "), which the launcher reads in the target machine's code page, where the byte may be "
+             "another character; use ASCII characters only");
     return;
   }
 }
@@ -253,12 +263,14 @@ bool Checker::versionForm(int32_t key) {
   for (size_t i = 0; plain && i < version.size(); ++i) plain = version[i] < INT32_MAX;
   if (plain) return true;
   if (!digit(t.front())) {
-    error(s, "", quote(t) + " is not a version (the launcher reads it as " + joined(version) +
-                     "); write it as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\"");
+    error(s, "",
+          quote(t) + " is not a version (the launcher reads it as " + joined(version) +
+              "); write it as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\"");
   } else {
-    error(s, "", "the launcher reads " + quote(t) + " as " + joined(version) +
-                     "; write the version as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing "
-                     "else");
+    error(s, "",
+          "the launcher reads " + quote(t) + " as " + joined(version) +
+              "; write the version as numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing "
+              "else");
   }
   return false;
 }
@@ -274,8 +286,9 @@ void Checker::versionRange() {
   VersionList lowest = minimum;
   if (lowest.size() < maximum.size()) lowest.resize(maximum.size(), 0);
   if (satisfiesBound(minimum, lowest, false, false) && satisfiesBound(maximum, lowest, true, false)) return;
-  error(max, "", "no Java version satisfies both bounds: the minimum " + quote(min->text) + " is above the maximum " +
-                     quote(max->text) + "; raise max_version or lower min_version");
+  error(max, "",
+        "no Java version satisfies both bounds: the minimum " + quote(min->text) + " is above the maximum " +
+            quote(max->text) + "; raise max_version or lower min_version");
 }
 
 void Checker::run() {

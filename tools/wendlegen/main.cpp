@@ -1,7 +1,6 @@
 // wendlegen: builds launcher executables from a configuration and shows the
 // payload of existing ones.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -63,8 +62,8 @@ int runBuild(const std::string& config, std::string out, std::string stub, const
   }
   if (out.empty()) out = defaultOutput(config);
   wendle::gen::BuildOptions options;
-  options.runtimeJar = runtime.empty() ? findBesideOrInstalled(wendle::gen::kRuntimeJarName, WENDLEGEN_BUILD_RUNTIME)
-                                       : runtime;
+  options.runtimeJar =
+      runtime.empty() ? findBesideOrInstalled(wendle::gen::kRuntimeJarName, WENDLEGEN_BUILD_RUNTIME) : runtime;
   options.warningsAsErrors = warningsAsErrors;
   std::vector<wendle::gen::Diagnostic> diagnostics;
   bool ok = wendle::gen::buildExecutable(config, stub, out, options, diagnostics);
@@ -114,8 +113,7 @@ int wendlegenMain(int argc, char** argv) {
   build->add_option("-o,--output", out, "Output executable (default: CONFIG's name with .exe, beside it)");
   build->add_option("--stub", stub,
                     "Launcher stub (default: wendle.exe beside wendlegen, in ../share/wendle or in the build tree)");
-  build->add_option("--runtime", runtime,
-                    "wendle-runtime.jar to embed (default: found like the stub)");
+  build->add_option("--runtime", runtime, "wendle-runtime.jar to embed (default: found like the stub)");
   build->add_flag("--warnings-as-errors", warningsAsErrors, "Treat warnings as errors: no output is written");
 
   std::string exe, extractDir;
@@ -135,5 +133,7 @@ int wendlegenMain(int argc, char** argv) {
 }
 
 #ifndef _WIN32
-int main(int argc, char** argv) { return wendlegenMain(argc, argv); }
+int main(int argc, char** argv) {
+  return wendlegenMain(argc, argv);
+}
 #endif

@@ -74,6 +74,7 @@ public final class RuntimeTests {
         SCENARIOS.put("bad_launch_arguments", RuntimeTests::badLaunchArguments);
         SCENARIOS.put("splash_config", RuntimeTests::splashConfig);
         SCENARIOS.put("payload_stream", RuntimeTests::payloadStream);
+        SCENARIOS.put("payload_stream_signed", RuntimeTests::payloadStreamSigned);
         SCENARIOS.put("class_file_version", RuntimeTests::classFileVersion);
     }
 
@@ -347,6 +348,57 @@ public final class RuntimeTests {
         System.setProperty("wendle.unextractedPosition", "0");
         try (InputStream in = Wendle.openPayload()) {
             check(in.read() == -1, "position 0 is no remainder");
+        }
+    }
+
+    /**
+     * A signed launcher: the remainder ends where the certificate table that the security
+     * directory names begins; without a usable entry it runs to the end of the file.
+     */
+    private static void payloadStreamSigned() throws Exception {
+        File module = new File(work, "signed.exe");
+        byte[] rest = "data-for-the-java-side".getBytes(StandardCharsets.US_ASCII);
+        byte[] table = "CERTIFICATE-TABLE".getBytes(StandardCharsets.US_ASCII);
+        int position = 0x200;
+        int tableAt = position + rest.length;
+        // magic, offset of the table in the entry, entry's size, NumberOfRvaAndSizes, what is read
+        Object[][] cases = {
+            {0x20B, tableAt, table.length, 16, rest},               // PE32+
+            {0x10B, tableAt, table.length, 16, rest},               // PE32
+            {0x20B, position - 8, table.length, 16, null},          // a table before the remainder
+            {0x20B, tableAt, 0, 16, null},                          // an empty entry
+            {0x20B, tableAt, table.length, 4, null},                // no security entry in the directory
+            {0x20B, tableAt + table.length + 1, table.length, 16, null},  // past the end of the file
+            {0x107, tableAt, table.length, 16, null},               // neither PE32 nor PE32+
+        };
+        System.setProperty("wendle.moduleName", module.getPath());
+        System.setProperty("wendle.unextractedPosition", String.valueOf(position));
+        byte[] whole = new byte[rest.length + table.length];
+        System.arraycopy(rest, 0, whole, 0, rest.length);
+        System.arraycopy(table, 0, whole, rest.length, table.length);
+        for (Object[] c : cases) {
+            int magic = (Integer) c[0];
+            boolean plus = magic != 0x10B;
+            java.nio.ByteBuffer image = java.nio.ByteBuffer.allocate(position).order(java.nio.ByteOrder.LITTLE_ENDIAN);
+            image.putShort(0, (short) 0x5A4D).putInt(60, 0x40).putInt(0x40, 0x00004550);
+            image.putShort(0x40 + 20, (short) 0xF0);
+            int optional = 0x40 + 24;
+            image.putShort(optional, (short) magic);
+            image.putInt(optional + (plus ? 108 : 92), (Integer) c[3]);
+            int entry = optional + (plus ? 112 : 96) + 32;
+            image.putInt(entry, (Integer) c[1]).putInt(entry + 4, (Integer) c[2]);
+            try (OutputStream o = Files.newOutputStream(module.toPath())) {
+                o.write(image.array());
+                o.write(whole);
+            }
+            byte[] expected = c[4] == null ? whole : (byte[]) c[4];
+            try (InputStream in = Wendle.openPayload()) {
+                check(Arrays.equals(readAll(in), expected), "remainder of case " + Arrays.toString(c));
+            }
+            // skip() stops where reading stops.
+            try (InputStream in = Wendle.openPayload()) {
+                check(in.skip(1000) == expected.length && in.read() == -1, "skip of case " + Arrays.toString(c));
+            }
         }
     }
 
