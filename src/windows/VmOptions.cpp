@@ -22,6 +22,9 @@ const std::string kClassPathOption = "-Djava.class.path=";
 
 // How many options files are being read, one inside the other.
 int includeDepth = 0;
+// Files opened by includes since the outermost file began: with two includes
+// per file, the depth limit alone would allow 2^32 openings.
+int includesOpened = 0;
 
 bool startsWith(const std::wstring& text, const std::wstring& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -62,6 +65,10 @@ void includeFile(LaunchSystem& system, const wchar_t* includingFile, const std::
   }
   if (includeDepth >= kMaxIncludeDepth) {
     logError(L"vmoptions includes nested deeper than %d, not read: %s", kMaxIncludeDepth, resolved.c_str());
+    return;
+  }
+  if (++includesOpened > kMaxIncludedFiles) {
+    logError(L"vmoptions includes more than %d files, not read: %s", kMaxIncludedFiles, resolved.c_str());
     return;
   }
   void* file = system.openOptionsFile(resolved);
@@ -156,6 +163,7 @@ void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const
 void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
                      ClassPathOverrides& overrides) {
   if (file == nullptr) return;
+  if (includeDepth == 0) includesOpened = 0;  // an outermost file: a fresh budget
   ++includeDepth;
   std::string piece;
   while (system.readLinePiece(file, piece)) {

@@ -22,6 +22,9 @@ constexpr size_t kOptionBufferSize = 6000;
 // Includes nest at most this deep: a file that includes itself, directly or
 // through others, stops there with a log line instead of recursing on.
 constexpr int kMaxIncludeDepth = 32;
+// At most this many include openings below one outermost line or file, so that
+// files that include each other more than once cannot multiply the work.
+constexpr int kMaxIncludedFiles = 1000;
 
 // The collected VM options in the ANSI code page, in order; append-only.
 struct VmOptionList {

@@ -72,7 +72,7 @@ TEST_F(ConfigScenario, OnlyKinds1And5KeepMessageBoxes) {
     if (c.messageBox)
       EXPECT_EQ(r.err, "") << label;
     else
-      EXPECT_EQ(r.err.rfind("Internal Error: readLong\n", 0), 0u) << label << ": " << r.err;
+      EXPECT_EQ(r.err.rfind("Internal Error: readLong\r\n", 0), 0u) << label << ": " << r.err;
   }
 }
 
@@ -182,7 +182,7 @@ TEST(UserLocale, ChoosesTheMessageOverrides) {
   RunResult r = scenario.run(scenario.buildLauncher(p), L"/run");
   EXPECT_EQ(r.exitCode, 1u);
   EXPECT_TRUE(r.logHasLine(L"language/country is " + fromUtf8(c->locale))) << toUtf8(r.log);
-  EXPECT_EQ(r.err.rfind(std::string(c->text) + "\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind(std::string(c->text) + "\r\n", 0), 0u) << r.err;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(DiscoveryScenario, NoUsableRuntimeEndsWithItsMessages) {
   std::wstring runtime = makeRuntime(scenario_.path(L"jre"), spec);
   RunResult r = launch(payloadWith("A" + narrowText(runtime)));
   EXPECT_EQ(r.exitCode, 1u);
-  std::string expected = "Runtime at " + narrowText(runtime) + " unusable.\n\nLog: ";
+  std::string expected = "Runtime at " + narrowText(runtime) + " unusable.\r\n\r\nLog: ";
   EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
   EXPECT_NE(r.err.find("No jvm.dll."), std::string::npos) << r.err;
   EXPECT_TRUE(r.logHasLine(L"ERROR: Could not get DLL-Handle.")) << toUtf8(r.log);
@@ -83,7 +83,7 @@ TEST_F(DiscoveryScenario, UnpackerThatCannotStartIsFatal) {
   writeFileBytes(runtime + L"\\lib\\rt.jar.pack", "packed");
   RunResult r = launch(payloadWith("A" + narrowText(runtime)));
   EXPECT_EQ(r.exitCode, 1u);
-  EXPECT_EQ(r.out, "Preparing JRE ...\n");
+  EXPECT_EQ(r.out, "Preparing JRE ...\r\n");
   EXPECT_EQ(r.err.rfind("The launcher failed with error 20.", 0), 0u) << r.err;
   EXPECT_TRUE(r.logHasLine(L"could not create unpack process")) << toUtf8(r.log);
   EXPECT_EQ(runCount(runtime), 0);

@@ -119,6 +119,18 @@ TEST_F(OptionsFile, IncludeCycleStopsWithALogLine) {
   EXPECT_TRUE(logged);
 }
 
+// Two files that include each other twice would open 2^32 files before the
+// depth limit; the include budget ends it.
+TEST_F(OptionsFile, RepeatedIncludesStopAtTheBudget) {
+  system.files[L"C:\\conf\\b.vmoptions"] = "-include-options a.vmoptions\n-include-options a.vmoptions\n";
+  read("-Da\n-include-options b.vmoptions\n-include-options b.vmoptions\n");
+  EXPECT_LE(options.options.size(), static_cast<size_t>(kMaxIncludedFiles));
+  EXPECT_EQ(system.openFiles, 0);
+  bool logged = false;
+  for (const auto& l : log.lines) logged = logged || l.find(L"ERROR: vmoptions includes more than 1000 files") == 0;
+  EXPECT_TRUE(logged);
+}
+
 TEST_F(OptionsFile, SelfIncludeStops) {
   read("-Dself\n-include-options a.vmoptions\n");
   EXPECT_EQ(options.options.size(), static_cast<size_t>(kMaxIncludeDepth));

@@ -22,7 +22,7 @@ TEST_F(Launcher, UsageLineForEveryHelpSpelling) {
   for (const wchar_t* word : {L"/?", L"-help", L"--help", L"/-?", L"/help"}) {
     RunResult r = scenario_.run(exe_, word);
     EXPECT_EQ(r.exitCode, 0u) << word;
-    EXPECT_EQ(r.out, "Usage: svc-tool.exe /install | /uninstall | /stop | /start | /status | /run | /run-redirect\n")
+    EXPECT_EQ(r.out, "Usage: svc-tool.exe /install | /uninstall | /stop | /start | /status | /run | /run-redirect\r\n")
         << word;
   }
 }
@@ -30,7 +30,7 @@ TEST_F(Launcher, UsageLineForEveryHelpSpelling) {
 TEST_F(Launcher, UsageSaysExeWhateverTheRealExtension) {
   std::wstring other = scenario_.buildLauncher(basePayload(), L"tool.bin");
   RunResult r = scenario_.run(other, L"/?");
-  EXPECT_EQ(r.out, "Usage: tool.exe /install | /uninstall | /stop | /start | /status | /run | /run-redirect\n");
+  EXPECT_EQ(r.out, "Usage: tool.exe /install | /uninstall | /stop | /start | /status | /run | /run-redirect\r\n");
 }
 
 TEST_F(Launcher, CapitalisedWordEndsInTheDispatcherAttempt) {

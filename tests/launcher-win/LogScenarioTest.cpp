@@ -87,12 +87,12 @@ TEST_F(Log, ErrorTextNamesTheLogOnlyWhenLogging) {
   off.log = false;
   RunResult quiet = scenario_.run(broken, L"/run", off);
   EXPECT_EQ(quiet.exitCode, 1u);
-  EXPECT_EQ(quiet.err, "Internal Error: readLong\n");
+  EXPECT_EQ(quiet.err, "Internal Error: readLong\r\n");
 
   RunResult logged = scenario_.run(broken, L"/run");
   EXPECT_EQ(logged.exitCode, 1u);
   ASSERT_FALSE(logged.logPath.empty());
-  EXPECT_EQ(logged.err, "Internal Error: readLong\n\nLog: " + toUtf8(logged.logPath) + "\n");
+  EXPECT_EQ(logged.err, "Internal Error: readLong\r\n\r\nLog: " + toUtf8(logged.logPath) + "\r\n");
 }
 
 }  // namespace
