@@ -2,7 +2,9 @@
 
 # GoogleTest from Debian's source package, built for whichever target we compile for.
 set(WENDLE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
-if(EXISTS ${WENDLE_GTEST_SOURCE}/CMakeLists.txt)
+if(WENDLE_LAUNCHER_ONLY)
+  set(WENDLE_HAVE_GTEST OFF)
+elseif(EXISTS ${WENDLE_GTEST_SOURCE}/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
@@ -14,7 +16,9 @@ else()
   message(WARNING "GoogleTest sources not found at ${WENDLE_GTEST_SOURCE}; tests are not built")
   set(WENDLE_HAVE_GTEST OFF)
 endif()
-include(GoogleTest)
+if(NOT WENDLE_LAUNCHER_ONLY)
+  include(GoogleTest)
+endif()
 
 # Header-only libraries (toml++, CLI11). For MinGW only their own folders may reach
 # the include path: /usr/include itself would pull in the Linux C headers.

@@ -14,6 +14,9 @@ for preset in native native-asan; do
   ctest --preset "$preset" -j"$jobs" --timeout 600 || status=1
 done
 
+# Every fuzz target for a short run (clang, ASan, UBSan): a finding fails the run.
+bash tests/fuzz/run.sh "${FUZZ_SECONDS:-20}" || status=1
+
 cmake --preset mingw -DWENDLE_WERROR=$werror >/dev/null
 cmake --build --preset mingw -j"$jobs"
 # One resident wineserver for the whole run: every test is its own Wine process.

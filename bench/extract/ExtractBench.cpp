@@ -1,7 +1,8 @@
 // Extracts one 256 MiB embedded file record through the launcher's own copy
-// loop (one 6000-byte buffer, the content mask undone) and copies the same
-// record file with CopyFileW on the same disk; prints both throughputs and
-// their ratio. Rounds alternate so that neither side alone gets a warm cache.
+// loop (its copy buffer, the content mask undone) and copies the same record
+// file with CopyFileW on the same disk; prints both throughputs (medians) and
+// their ratio. Rounds alternate which goes first, so that neither side alone
+// gets the warmer cache or the write-back of the other's output.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int64_t kSize = 256LL * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 class FileSource final : public wendle::ByteSource {
  public:
@@ -84,31 +85,39 @@ int main() {
   const std::string extracted = std::string(narrowDir) + "\\extracted.bin";
 
   std::vector<double> extractTimes, copyTimes;
-  for (int round = 0; round < kRounds; ++round) {
+  auto copyOnce = [&]() -> bool {
     LARGE_INTEGER a, b;
     QueryPerformanceCounter(&a);
     BOOL copied = CopyFileW(record.c_str(), copy.c_str(), FALSE);
     QueryPerformanceCounter(&b);
     if (!copied) {
       std::fprintf(stderr, "CopyFileW failed (%lu)\n", GetLastError());
-      return 1;
+      return false;
     }
     copyTimes.push_back(seconds(a, b));
     DeleteFileW(copy.c_str());
-
+    return true;
+  };
+  auto extractOnce = [&]() -> bool {
     HANDLE h = CreateFileW(record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 1;
+    if (h == INVALID_HANDLE_VALUE) return false;
     FileSource source(h);
+    LARGE_INTEGER a, b;
     QueryPerformanceCounter(&a);
     int result = wendle::extractFile(source, extracted);
     QueryPerformanceCounter(&b);
     if (result != 0) {
       std::fprintf(stderr, "extraction failed (%d)\n", result);
-      return 1;
+      return false;
     }
     extractTimes.push_back(seconds(a, b));
     DeleteFileA(extracted.c_str());
+    return true;
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    bool ok = round % 2 ? extractOnce() && copyOnce() : copyOnce() && extractOnce();
+    if (!ok) return 1;
   }
   DeleteFileW(record.c_str());
   RemoveDirectoryW(dir.c_str());
@@ -118,7 +127,8 @@ int main() {
   const double mib = static_cast<double>(kSize) / (1024.0 * 1024.0);
   const double extractRate = mib / extractTimes[kRounds / 2];
   const double copyRate = mib / copyTimes[kRounds / 2];
-  std::printf("extract 256 MiB (6000-byte buffer, mask): %.0f MiB/s (median of %d)\n", extractRate, kRounds);
+  std::printf("extract 256 MiB (%u-byte buffer, mask): %.0f MiB/s (median of %d)\n",
+              static_cast<unsigned>(wendle::payload::kCopyBufferSize), extractRate, kRounds);
   std::printf("plain copy (CopyFileW), same bytes, same disk: %.0f MiB/s (median of %d)\n", copyRate, kRounds);
   std::printf("ratio extract/copy: %.2f\n", extractRate / copyRate);
   return 0;

@@ -1,9 +1,19 @@
-// Starts a launcher with /run whose Java runtime is a stand-in (its main ends
-// the process at once, so the process end marks the call of main), and an
-// empty executable, each with CreateProcessW and a wait. The version cache is
-// warmed by a first run. Prints the medians and their ratio. The launcher's
-// payload is the example's shape: two embedded archives, a settings option
-// line, class path entries and a .vmoptions file beside it.
+// Launch time of a launcher against an empty Windows program, both started
+// with CreateProcessW from this process: from just before CreateProcessW to the
+// moment the launcher calls the runtime's JNI_CreateJavaVM (the empty program:
+// to its main). The runtime is a stand-in (jre\bin\java.exe answers -version,
+// jre\bin\server\jvm.dll marks the moment and ends the process).
+//
+// Rounds alternate the series, so that all see the same state of the machine:
+//   empty        the empty program
+//   warm         the launcher, version cache filled, logging off
+//   cold         the launcher, version cache emptied first (java.exe -version runs)
+//   warm+log     as warm with WENDLE_LOG=yes
+// Each series prints its median; a launcher that ends before handing over
+// (no runtime search built yet, or a failure) is timed to its exit instead,
+// and the line says so.
+//
+// Usage: bench_launch STUB EMPTY JRE_DIR [ROUNDS]
 #include <windows.h>
 
 #include <algorithm>
@@ -16,97 +26,186 @@
 
 namespace {
 
-constexpr int kRounds = 21;
+using namespace wendle;
 
-std::string hostPath(const char* linuxPath) {
-  std::string p = linuxPath;
-  if (!p.empty() && p[0] == '/') {
-    std::replace(p.begin(), p.end(), '/', '\\');
-    p = "Z:" + p;
-  }
-  return p;
+struct Sample {
+  double ms = 0;
+  bool handedOver = false;  // the end point was reached (not only the process end)
+  DWORD exitCode = 0;
+};
+
+std::string narrow(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+  if (n > 1) WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
+  return s;
 }
 
-double seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
+std::wstring fullPath(const std::wstring& p) {
+  wchar_t buf[MAX_PATH * 4];
+  DWORD n = GetFullPathNameW(p.c_str(), MAX_PATH * 4, buf, nullptr);
+  return n > 0 && n < MAX_PATH * 4 ? std::wstring(buf, n) : p;
 }
 
-// Seconds from CreateProcessW to the end of the process; negative on failure.
-double timeRun(const std::string& exe, DWORD* exitCode) {
-  std::wstring commandLine = L"\"" + std::wstring(exe.begin(), exe.end()) + L"\" /run";
-  STARTUPINFOW si = {};
+double toMs(LONGLONG ticks) {
+  static LARGE_INTEGER f = [] {
+    LARGE_INTEGER v;
+    QueryPerformanceFrequency(&v);
+    return v;
+  }();
+  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
+}
+
+// Empties dir: the logs, reserved names and extraction directories of the runs.
+void emptyDir(const std::wstring& dir) {
+  WIN32_FIND_DATAW e;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &e);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = e.cFileName, path = dir + L"\\" + name;
+    if (name == L"." || name == L"..") continue;
+    if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      emptyDir(path);
+      RemoveDirectoryW(path.c_str());
+    } else {
+      DeleteFileW(path.c_str());
+    }
+  } while (FindNextFileW(h, &e));
+  FindClose(h);
+}
+
+// Starts exe with its standard handles on the null device and waits for it;
+// the environment is this process's own.
+bool runOnce(const std::wstring& exe, const std::wstring& args, const std::wstring& stampFile, Sample& s) {
+  DeleteFileW(stampFile.c_str());
+  static HANDLE nul = [] {
+    SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+                       0, nullptr);
+  }();
+  std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+  STARTUPINFOW si{};
   si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  LARGE_INTEGER start, end;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = si.hStdOutput = si.hStdError = nul;
+  PROCESS_INFORMATION pi{};
+  LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    std::fprintf(stderr, "cannot start %ls (%lu)\n", exe.c_str(), GetLastError());
+    return false;
+  }
   WaitForSingleObject(pi.hProcess, INFINITE);
+  LARGE_INTEGER end;
   QueryPerformanceCounter(&end);
-  GetExitCodeProcess(pi.hProcess, exitCode);
-  CloseHandle(pi.hProcess);
+  GetExitCodeProcess(pi.hProcess, &s.exitCode);
   CloseHandle(pi.hThread);
-  return seconds(start, end);
+  CloseHandle(pi.hProcess);
+  LONGLONG stamp = 0;
+  HANDLE h = CreateFileW(stampFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD got = 0;
+  if (h != INVALID_HANDLE_VALUE) {
+    ReadFile(h, &stamp, sizeof stamp, &got, nullptr);
+    CloseHandle(h);
+  }
+  s.handedOver = got == sizeof stamp;
+  s.ms = toMs((s.handedOver ? stamp : end.QuadPart) - start.QuadPart);
+  return true;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+void emptyVersionCache() { RegDeleteTreeA(HKEY_CURRENT_USER, "SOFTWARE\\brackwater\\wendle\\jvms"); }
+
+struct Series {
+  const char* name;
+  std::vector<Sample> samples;
+  double median() const {
+    std::vector<double> v;
+    for (const Sample& s : samples) v.push_back(s.ms);
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  bool allHandedOver() const {
+    return std::all_of(samples.begin(), samples.end(), [](const Sample& s) { return s.handedOver; });
+  }
+};
 
 }  // namespace
 
-int main() {
-  char tmp[MAX_PATH + 1];
-  DWORD len = GetTempPathA(MAX_PATH + 1, tmp);
-  std::string dir = std::string(tmp, len) + "wendle-bench-launch";
-  std::string runtime = dir + "\\jre";
-  for (const std::string& d : {dir, runtime, runtime + "\\bin", runtime + "\\bin\\server"})
-    CreateDirectoryA(d.c_str(), nullptr);
-  if (!CopyFileA(hostPath(WENDLE_STANDIN_JAVA).c_str(), (runtime + "\\bin\\java.exe").c_str(), FALSE) ||
-      !CopyFileA(hostPath(WENDLE_STANDIN_JVM_DLL).c_str(), (runtime + "\\bin\\server\\jvm.dll").c_str(), FALSE) ||
-      !CopyFileA(hostPath(WENDLE_EMPTY_EXE).c_str(), (dir + "\\empty.exe").c_str(), FALSE)) {
-    std::fprintf(stderr, "cannot lay out %s\n", dir.c_str());
-    return 1;
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bench_launch STUB EMPTY JRE_DIR [ROUNDS]\n");
+    return 2;
   }
-  DeleteFileA((runtime + "\\bin\\java.cfg").c_str());
+  const std::wstring stub = fullPath(argv[1]), empty = fullPath(argv[2]), jre = fullPath(argv[3]);
+  const int rounds = argc > 4 ? std::max(1, _wtoi(argv[4])) : 15;
 
-  wendle::payload::Payload p;
-  p.settings = {{wendle::keys::kServiceName, "BenchLaunch"},
-                {wendle::keys::kJvmLocations, "A" + runtime},
-                {wendle::keys::kMainClass, "com.example.hello.Hello"},
-                {wendle::keys::kProgramArguments, "world"},
-                {wendle::keys::kVmOptions, "-Xmx64m"},
-                {wendle::keys::kClassPath, "A0lib\\a.jar;S0plugins"}};
+  wchar_t tmp[MAX_PATH + 1];
+  DWORD len = GetTempPathW(MAX_PATH + 1, tmp);
+  const std::wstring dir = std::wstring(tmp, len) + L"wendle-bench-launch";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring stampFile = dir + L"\\stamp.bin";
+  const std::wstring runTemp = dir + L"\\tmp";
+  CreateDirectoryW(runTemp.c_str(), nullptr);
+  const std::wstring app = dir + L"\\app.exe";
+
+  payload::Payload p;
+  p.settings = {{keys::kServiceName, "WendleBench"},
+                {keys::kJvmLocations, "A" + narrow(jre)},
+                {keys::kMainClass, "com.example.hello.Hello"},
+                {keys::kProgramArguments, "world"},
+                {keys::kVmOptions, "-Xmx64m"},
+                {keys::kClassPath, "A0lib\\a.jar;S0plugins"}};
+  p.messages = {{keys::kMsgErrorCaption, u"Benchmark"},
+                {keys::kMsgFatalError, u"The launcher failed with error {0}."},
+                {keys::kMsgNoJvm, u"No suitable Java runtime ({0})."}};
   p.files = {{"hello.jar", std::string(1294, 'h')}, {"wendle-runtime.jar", std::string(11335, 'r')}};
-  p.addFileSettings(wendle::keys::kEmbeddedFileCount, wendle::keys::kEmbeddedFileNames);
-  std::string launcher = dir + "\\bench.exe", error;
-  if (!wendle::payload::buildLauncher(hostPath(WENDLE_STUB), p, launcher, error)) {
+  p.addFileSettings(keys::kEmbeddedFileCount, keys::kEmbeddedFileNames);
+  std::string error;
+  if (!payload::buildLauncher(narrow(stub), p, narrow(app), error)) {
     std::fprintf(stderr, "cannot build the launcher: %s\n", error.c_str());
     return 1;
   }
-  if (FILE* f = std::fopen((dir + "\\bench.vmoptions").c_str(), "wb")) {
+  if (FILE* f = _wfopen((dir + L"\\app.vmoptions").c_str(), L"wb")) {
     std::fputs("# administrator's options\n-Dapp.mode=service\n", f);
     std::fclose(f);
   }
-  SetEnvironmentVariableA("WENDLE_STANDIN_JVM", "exit-in-main");
-  SetEnvironmentVariableA("WENDLE_STANDIN_JVM_RECORD", nullptr);
-  SetEnvironmentVariableA("WENDLE_LOG", nullptr);
-  SetEnvironmentVariableA("STRANDIX_LOG", nullptr);
 
-  DWORD code = 0;
-  timeRun(dir + "\\empty.exe", &code);  // first starts pay for loading Wine's own libraries
-  timeRun(launcher, &code);             // and this one fills the version cache
-  std::vector<double> empty, launch;
-  for (int round = 0; round < kRounds; ++round) {
-    empty.push_back(timeRun(dir + "\\empty.exe", &code));
-    launch.push_back(timeRun(launcher, &code));
-    if (code != 0) std::fprintf(stderr, "launch ended with %lu, not in main\n", code);
+    // Runs see only what the benchmark sets: its own temporary folder, no log
+  // unless asked, the stamp file.
+  SetEnvironmentVariableW(L"TMP", runTemp.c_str());
+  SetEnvironmentVariableW(L"TEMP", runTemp.c_str());
+  SetEnvironmentVariableW(L"WENDLE_LOG", nullptr);
+  SetEnvironmentVariableW(L"STRANDIX_LOG", nullptr);
+  SetEnvironmentVariableW(L"WENDLE_BENCH_STAMP", stampFile.c_str());
+
+  Series empties{"empty program", {}}, warm{"launcher, warm cache", {}}, cold{"launcher, cold cache", {}},
+      warmLog{"launcher, warm cache, log on", {}};
+  // One launch fills the cache and warms the file cache for both programs.
+  Sample s;
+  if (!runOnce(app, L"/run", stampFile, s) || !runOnce(empty, L"", stampFile, s)) return 1;
+  for (int r = 0; r < rounds; ++r) {
+    if (!runOnce(empty, L"", stampFile, s)) return 1;
+    empties.samples.push_back(s);
+    if (!runOnce(app, L"/run", stampFile, s)) return 1;
+    warm.samples.push_back(s);
+    emptyVersionCache();
+    if (!runOnce(app, L"/run", stampFile, s)) return 1;
+    cold.samples.push_back(s);
+    SetEnvironmentVariableW(L"WENDLE_LOG", L"yes");
+    if (!runOnce(app, L"/run", stampFile, s)) return 1;
+    SetEnvironmentVariableW(L"WENDLE_LOG", nullptr);
+    warmLog.samples.push_back(s);
+    emptyDir(runTemp);
   }
-  double e = median(empty), l = median(launch);
-  std::printf("empty executable:          %.1f ms (median of %d)\n", e * 1000, kRounds);
-  std::printf("/run to main, warm cache:  %.1f ms (median of %d)\n", l * 1000, kRounds);
-  std::printf("ratio:                     %.2f\n", l / e);
+  emptyDir(dir);
+
+  const double base = empties.median();
+  std::printf("median of %d alternating runs, from CreateProcessW to the runtime's JNI_CreateJavaVM\n", rounds);
+  for (const Series* x : {&empties, &warm, &cold, &warmLog}) {
+    const char* end = x == &empties ? "main" : x->allHandedOver() ? "JNI_CreateJavaVM" : "process end (no hand-over)";
+    std::printf("%-30s %8.1f ms  x%.2f  (to %s, last exit code %lu)\n", x->name, x->median(), x->median() / base, end,
+                x->samples.back().exitCode);
+  }
   return 0;
 }

@@ -37,4 +37,37 @@ bool isDriveRootW(const std::wstring& path) {
   return rest == L":\\" || rest == L":\\." || rest == L":\\.\\.";
 }
 
+namespace {
+// Calls visit(position) for every separator character, front to back.
+template <typename Visit>
+void eachSeparator(const std::string& text, const LeadBytePredicate& isLead, bool slashToo, Visit visit) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\\' || (slashToo && c == '/')) {
+      if (!visit(i)) return;
+    } else if (isLead && c >= 0x80 && isLead(c) && i + 1 < text.size()) {
+      ++i;  // the trail byte belongs to this character, whatever its value
+    }
+  }
+}
+}  // namespace
+
+size_t firstSeparator(const std::string& text, const LeadBytePredicate& isLead, bool slashToo) {
+  size_t found = std::string::npos;
+  eachSeparator(text, isLead, slashToo, [&](size_t i) {
+    found = i;
+    return false;
+  });
+  return found;
+}
+
+size_t lastSeparator(const std::string& text, const LeadBytePredicate& isLead, bool slashToo) {
+  size_t found = std::string::npos;
+  eachSeparator(text, isLead, slashToo, [&](size_t i) {
+    found = i;
+    return true;
+  });
+  return found;
+}
+
 }  // namespace wendle

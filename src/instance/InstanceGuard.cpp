@@ -4,7 +4,9 @@ namespace wendle {
 
 std::optional<std::string> instanceSemaphoreName;
 
-std::string semaphoreNamespace(bool global) { return global ? "Global\\" : "Local\\"; }
+std::string semaphoreNamespace(bool global) {
+  return global ? "Global\\" : "Local\\";
+}
 
 std::string sanitiseInstanceKey(const std::string& key, const LeadBytes& leadBytes) {
   std::string out = key;

@@ -10,4 +10,14 @@ std::wstring substituteFirst(const std::wstring& message, const std::wstring& ar
   return message.substr(0, at) + argument + message.substr(at + 3);
 }
 
+std::wstring textModeLineEnds(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  for (wchar_t c : text) {
+    if (c == L'\n') out.push_back(L'\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace wendle

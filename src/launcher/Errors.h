@@ -28,4 +28,7 @@ void writeStdout(const std::wstring& text);
 
 std::wstring substituteFirst(const std::wstring& message, const std::wstring& argument);
 
+// Every line feed preceded by a carriage return, as text mode writes it.
+std::wstring textModeLineEnds(const std::wstring& text);
+
 }  // namespace wendle

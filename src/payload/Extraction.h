@@ -39,6 +39,14 @@ int extractFile(ByteSource& source, const std::string& path);
 // Windows file handle.
 int copyPayloadBytes(ByteSource& source, void* target, int64_t count);
 
+// Writes up to size bytes of data; false when the write call failed. written
+// receives the bytes written, lastError the system's error code.
+using PayloadWriteFn =
+    std::function<bool(const void* data, uint32_t size, uint32_t& written, uint32_t& lastError)>;
+// copyPayloadBytes through a write function. A write that reports success but
+// writes 0 bytes is a write failure.
+int copyPayloadBytesTo(ByteSource& source, const PayloadWriteFn& write, int64_t count);
+
 // Deletes the entries of path and, with descend, the entries of its
 // sub-directories and those sub-directories. Does nothing for an empty path
 // or one beginning with ".".

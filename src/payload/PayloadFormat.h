@@ -28,7 +28,10 @@ constexpr int64_t lastSectionHeaderOffset(int32_t lfanew, int16_t sections, int1
   return static_cast<int64_t>(lfanew) + optionalHeaderSize + kSectionHeaderSize * static_cast<int64_t>(sections) - 16;
 }
 
-// Working buffer used when copying embedded file contents.
-constexpr uint32_t kCopyBufferSize = 6000;
+// Working buffer used when copying embedded file contents. 64 KiB: under Wine
+// a 6000-byte buffer copies at half the speed of CopyFileW, 64 KiB as fast;
+// larger pieces were slower again. Only the "WriteFile failed" line shows it
+// (the bytes left of the current piece).
+constexpr uint32_t kCopyBufferSize = 64 * 1024;
 
 }  // namespace wendle::payload

@@ -32,7 +32,9 @@ std::wstring childCommandLine(const ArgumentVector& hostArguments, const std::ws
   return line;
 }
 
-bool childCommandLineFits(const std::wstring& line) { return line.size() < kChildCommandLineLimit; }
+bool childCommandLineFits(const std::wstring& line) {
+  return line.size() < kChildCommandLineLimit;
+}
 
 std::string hostServiceName(const char* argument0) {
   if (argument0 == nullptr) return "unknown";

@@ -85,10 +85,14 @@ void processTokens(LaunchSystem& system, const ArgumentVector& tokens, VmOptionL
   }
 }
 
-void addOptionLine(LaunchSystem& system, std::wstring line, VmOptionList& options, ClassPathOverrides& overrides) {
+// A settings option line: expanded, split into tokens, then processed (the
+// caller's log line, if any, between the two).
+void addOptionLine(LaunchSystem& system, std::wstring line, VmOptionList& options, ClassPathOverrides& overrides,
+                   const wchar_t* logLine = nullptr) {
   system.expandWide(line, true, kOptionBufferSize);
   ArgumentVector tokens;
   splitCommandLine(line, tokens);
+  if (logLine != nullptr) logMessage(L"%s", logLine);
   processTokens(system, tokens, options, overrides);
 }
 
@@ -189,8 +193,7 @@ void* openDefaultOptionsFile(LaunchSystem& system) {
 void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, VmOptionList& options,
                         ClassPathOverrides& overrides) {
   std::wstring line = getConfigWideString(keys::kVmOptions, static_cast<int32_t>(kOptionBufferSize));
-  logMessage(L"adding options");
-  addOptionLine(system, line, options, overrides);
+  addOptionLine(system, line, options, overrides, L"adding options");
 
   addVersionSpecificOptions(system, options, overrides);
 

@@ -88,10 +88,32 @@ void clearSharedKeys() {
     deleteRegistryTree(hive, "SOFTWARE\\brackwater\\strandix\\installations");
   }
 }
+
+// Version cache entries of runtimes under dir: a folder name can come back in a
+// later run (process ids are reused), and its old entries must not answer.
+void clearCacheUnder(const std::wstring& dir) {
+  std::string prefix = narrowText(dir);
+  CharLowerA(prefix.data());
+  std::replace(prefix.begin(), prefix.end(), '\\', '/');
+  const char* root = "SOFTWARE\\brackwater\\wendle\\jvms";
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, root, 0, KEY_READ, &h) != ERROR_SUCCESS) return;
+  std::vector<std::string> stale;
+  char name[6000];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    LSTATUS status = RegEnumKeyExA(h, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status == ERROR_SUCCESS && std::string(name, size).rfind(prefix, 0) == 0) stale.emplace_back(name, size);
+  }
+  RegCloseKey(h);
+  for (const std::string& key : stale) deleteRegistryTree(HKEY_CURRENT_USER, std::string(root) + "\\" + key);
+}
 }  // namespace
 
 void DiscoveryTest::SetUp() {
   scenario_ = std::make_unique<Scenario>();
+  clearCacheUnder(scenario_->dir());
   configStore().clear();
   messageBoxMode = false;
   createJavaVMEntry = nullptr;
@@ -100,6 +122,7 @@ void DiscoveryTest::SetUp() {
 
 void DiscoveryTest::TearDown() {
   clearSharedKeys();
+  clearCacheUnder(scenario_->dir());
   scenario_.reset();
 }
 

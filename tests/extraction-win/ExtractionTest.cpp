@@ -155,6 +155,32 @@ TEST_F(Extraction, AShortRecordIsAReadFailure) {
   EXPECT_EQ(attributes(dir), INVALID_FILE_ATTRIBUTES);
 }
 
+// Content over several pieces of the copy buffer: every byte in place, the
+// mask undone across each piece boundary, and the record after it found.
+TEST_F(Extraction, ContentOverSeveralBufferPiecesIsExact) {
+  std::string big(2 * payload::kCopyBufferSize + 13, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+  std::vector<uint8_t> bytes;
+  appendRecord(bytes, big, static_cast<int64_t>(big.size()));
+  appendRecord(bytes, "tail", 4);
+  setFiles("2", "big.bin;tail.txt");
+  ASSERT_EQ(extract(bytes), kCopyOk);
+  EXPECT_TRUE(readAll(extractionDir + "\\big.bin") == big);
+  EXPECT_EQ(readAll(extractionDir + "\\tail.txt"), "tail");
+  EXPECT_EQ(unextractedPosition, bytes.size());
+}
+
+// A record cut after more than one full piece reports what was copied.
+TEST_F(Extraction, ARecordCutAfterSeveralPiecesReportsTheBytesCopied) {
+  const size_t have = payload::kCopyBufferSize + payload::kCopyBufferSize / 2;
+  std::vector<uint8_t> bytes;
+  appendRecord(bytes, std::string(have, 'r'), static_cast<int64_t>(3 * payload::kCopyBufferSize));
+  setFiles("1", "cut.bin");
+  EXPECT_EQ(extract(bytes), kCopyReadFailed);
+  EXPECT_TRUE(log.contains(L"ERROR: ReadFile failed 0 0 " + std::to_wstring(have)));
+  EXPECT_EQ(readAll(extractionDir + "\\cut.bin"), std::string(have, 'r'));
+}
+
 TEST_F(Extraction, RemovalTakesFilesSubDirectoriesAndTheDirectory) {
   std::vector<uint8_t> bytes;
   appendRecord(bytes, "1", 1);

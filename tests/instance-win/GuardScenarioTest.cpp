@@ -2,9 +2,8 @@
 // processes, some of them kept running in the stand-in runtime's main (which
 // reads standard input until the line "0"), others meeting semaphores and
 // process-id values that the test itself holds.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -46,8 +45,8 @@ class LiveInstance {
     UniqueHandle childInput(readEnd);
     input_.reset(writeEnd);
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    UniqueHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
-                                 nullptr));
+    UniqueHandle nul(
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
 
     std::wstring env;
     if (wchar_t* block = GetEnvironmentStringsW()) {
@@ -186,7 +185,8 @@ TEST_F(GuardScenario, NumberedSchemeTakesTheLowestFreeNumber) {
     std::string name = base + std::to_string(c.expected);
     EXPECT_EQ(r.exitCode, 0u) << toUtf8(r.log);
     EXPECT_TRUE(hasLineStartingWith(r.logLines(), L"semaphore name " + widened(name) + L", code 0, value "))
-        << name << "\n" << toUtf8(r.log);
+        << name << "\n"
+        << toUtf8(r.log);
     EXPECT_TRUE(hasLineStartingWith(record(), L"option -Dwendle.semaphoreName=" + widened(name)))
         << fromUtf8(readFileBytes(recordPath())).size();
     EXPECT_FALSE(r.logHasLine(L"single instance mode"));
@@ -237,8 +237,8 @@ TEST_F(GuardScenario, ThreeRunningInstancesHoldZeroOneAndTwo) {
   for (int n = 0; n < 3; ++n) {
     live.push_back(std::make_unique<LiveInstance>(exe, scenario_.path(L"live" + std::to_wstring(n))));
     ASSERT_TRUE(live.back()->waitUntilInMain()) << n;
-    EXPECT_TRUE(hasLineStartingWith(live.back()->record(), L"option -Dwendle.semaphoreName=" +
-                                                                widened(base + std::to_string(n))))
+    EXPECT_TRUE(hasLineStartingWith(live.back()->record(),
+                                    L"option -Dwendle.semaphoreName=" + widened(base + std::to_string(n))))
         << n;
   }
   // The first ends: its number is free for the next start, the others keep theirs.
@@ -328,8 +328,8 @@ TEST_F(GuardScenario, CopyInAnotherDirectoryIsNotRefused) {
   RunResult r = runWithRecord(copy);
   std::string copyKey = instanceKeyOf(copy);
   EXPECT_EQ(r.exitCode, 0u) << toUtf8(r.log);
-  EXPECT_TRUE(hasLineStartingWith(r.logLines(), L"semaphore name Local\\" + widened(sanitised(copyKey)) +
-                                                    L", code 0, value "))
+  EXPECT_TRUE(
+      hasLineStartingWith(r.logLines(), L"semaphore name Local\\" + widened(sanitised(copyKey)) + L", code 0, value "))
       << toUtf8(r.log);
   EXPECT_FALSE(r.logContains(L"other pid"));
   EXPECT_TRUE(hasLineStartingWith(record(), L"call com/wendle/runtime/WinLauncher.main"));

@@ -2,14 +2,12 @@
 // instance run (numbered names, the first single instance, a name too long to
 // hold) and the process-id record. A refused second start ends its process, so
 // it is a scenario (GuardScenarioTest).
-#include "instance/win/SingleInstance.h"
-
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
+#include "instance/win/SingleInstance.h"
 #include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
@@ -194,8 +192,7 @@ TEST_F(Guard, DoubleByteCharacterKeepsItsSecondByte) {
   EXPECT_TRUE(fileApiLeadBytes().test(0x95));
   key_ = "c:\\wendle guard tests\\\x95\x5C" + std::to_string(GetCurrentProcessId()) + "\\app.exe";
   guardInstance(key_);
-  std::string expected =
-      "Local\\c:_wendle_guard_tests_\x95\x5C" + std::to_string(GetCurrentProcessId()) + "_app.exe0";
+  std::string expected = "Local\\c:_wendle_guard_tests_\x95\x5C" + std::to_string(GetCurrentProcessId()) + "_app.exe0";
   EXPECT_EQ(instanceSemaphoreName.value_or("<unset>"), expected);
   EXPECT_TRUE(semaphoreExists(expected));
 }

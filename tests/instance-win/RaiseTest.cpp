@@ -1,9 +1,8 @@
 // Window raising seen on a virtual display: a stand-in first instance shows
 // its windows (minimised, hidden, behind a modal dialog) and a second start
 // of the launcher with raising on brings them to the front and ends.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <thread>
@@ -58,7 +57,9 @@ bool eventually(Fn fn) {
   return fn();
 }
 
-std::wstring handleText(HWND window) { return formatW(L"%p", window); }
+std::wstring handleText(HWND window) {
+  return formatW(L"%p", window);
+}
 
 // A window of the test's own, put in front before the second start, so that
 // the first instance's windows begin behind it. Its thread pumps messages.
@@ -72,8 +73,8 @@ class FrontWindow {
       wc.hInstance = GetModuleHandleW(nullptr);
       wc.lpszClassName = L"WendleRaiseFront";
       RegisterClassW(&wc);
-      window_ = CreateWindowExW(0, L"WendleRaiseFront", L"raise front", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      window_ = CreateWindowExW(0, L"WendleRaiseFront", L"raise front", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
       ShowWindow(window_, SW_SHOWNORMAL);
       SetForegroundWindow(window_);
       ready_ = true;
@@ -214,8 +215,32 @@ TEST_F(Raise, OpenModalDialogEndsInFrontOfItsOwner) {
   // The dialog comes forward through its owner, not on its own.
   EXPECT_FALSE(r.logContains(L"found window " + handleText(dialog)));
   EXPECT_TRUE(eventually([&] { return GetForegroundWindow() == dialog; }))
-      << toUtf8(handleText(GetForegroundWindow())) << "\n" << toUtf8(r.log);
+      << toUtf8(handleText(GetForegroundWindow())) << "\n"
+      << toUtf8(r.log);
   EXPECT_EQ(GetLastActivePopup(main), dialog);
+}
+
+// A minimised owner with its dialog open: the owner is restored and the dialog
+// ends in front of it.
+TEST_F(Raise, MinimisedOwnerIsRestoredWithItsDialogInFront) {
+  ASSERT_TRUE(startHost("minimised-dialog"));
+  HWND main = nullptr, dialog = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    main = windowOf(hostPid_, L"raise main");
+    dialog = windowOf(hostPid_, L"raise dialog");
+    return main != nullptr && dialog != nullptr && IsIconic(main);
+  }));
+  FrontWindow front;
+  ASSERT_TRUE(eventually([&] { return GetForegroundWindow() == front.get(); }));
+
+  RunResult r = secondStart();
+  EXPECT_EQ(stepsFor(r, main), (std::vector<std::wstring>{L"restore", L"foreground", L"popup", L"done"}))
+      << toUtf8(r.log);
+  EXPECT_FALSE(r.logContains(L"found window " + handleText(dialog)));
+  EXPECT_TRUE(eventually([&] { return !IsIconic(main); }));
+  EXPECT_TRUE(eventually([&] { return GetForegroundWindow() == dialog && IsWindowVisible(dialog); }))
+      << toUtf8(handleText(GetForegroundWindow())) << "\n"
+      << toUtf8(r.log);
 }
 
 // Raising off: the windows stay where they are.

@@ -6,6 +6,7 @@
 //   minimised  one main window, shown minimised
 //   hidden     one main window shown normally and a second one never shown
 //   dialog     one main window with a modal dialog open in front of it
+//   minimised-dialog  the same, then the main window minimised
 // Window titles: "raise main", "raise hidden", and the dialog's "raise dialog".
 #include <windows.h>
 
@@ -15,7 +16,12 @@ namespace {
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_APP) {  // opens the modal dialog from inside the message loop
+    if (w != 0) PostMessageW(window, WM_APP + 1, 0, 0);
     MessageBoxW(window, L"modal", L"raise dialog", MB_OK);
+    return 0;
+  }
+  if (message == WM_APP + 1) {  // runs inside the dialog's loop
+    ShowWindow(window, SW_MINIMIZE);
     return 0;
   }
   if (message == WM_DESTROY) PostQuitMessage(0);
@@ -49,9 +55,9 @@ int main(int argc, char** argv) {
   } else if (mode == "hidden") {
     ShowWindow(main, SW_SHOWNORMAL);
     if (makeWindow(L"raise hidden") == nullptr) return 5;
-  } else if (mode == "dialog") {
+  } else if (mode == "dialog" || mode == "minimised-dialog") {
     ShowWindow(main, SW_SHOWNORMAL);
-    PostMessageW(main, WM_APP, 0, 0);
+    PostMessageW(main, WM_APP, mode == "minimised-dialog" ? 1 : 0, 0);
   } else {
     return 2;
   }

@@ -63,8 +63,8 @@ TEST(SemaphoreName, LimitIsTheBufferWithItsTerminator) {
     std::optional<uint32_t> number;
     bool fits;
   } cases[] = {
-      {5999, std::nullopt, true}, {6000, std::nullopt, false}, {5998, 7u, true},
-      {5998, 10u, false},         {5994, 99999u, true},        {5994, 100000u, false},
+      {5999, std::nullopt, true},   {6000, std::nullopt, false}, {5998, 7u, true},
+      {5998, 10u, false},           {5994, 99999u, true},        {5994, 100000u, false},
       {20000, std::nullopt, false},
   };
   for (const Case& c : cases) {

@@ -41,7 +41,8 @@ struct ChildInput {
   bool readToEnd(std::string& bytes) {
     for (;;) {
       DWORD available = 0;
-      if (!PeekNamedPipe(read.get(), nullptr, 0, nullptr, &available, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+      if (!PeekNamedPipe(read.get(), nullptr, 0, nullptr, &available, nullptr))
+        return GetLastError() == ERROR_BROKEN_PIPE;
       if (available == 0) return false;  // open, nothing more written
       char buf[64];
       DWORD got = 0;

@@ -49,7 +49,9 @@ std::wstring queryDescription(const std::string& name) {
   return d->lpDescription ? d->lpDescription : L"";
 }
 
-std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+std::string narrow(const std::wstring& w) {
+  return std::string(w.begin(), w.end());
+}
 
 class ServiceCommands : public ::testing::Test {
  protected:

@@ -9,7 +9,20 @@ namespace wendle::test {
 namespace {
 
 std::atomic<int> serviceCounter{0};
-constexpr DWORD kPollMs = 100;
+constexpr DWORD kPollMs = 25;
+
+#ifndef WENDLE_SERVICE_STANDIN_JVM
+#error "WENDLE_SERVICE_STANDIN_JVM must name the service stand-in jvm.dll"
+#endif
+
+// The build tree's stand-in as Wine sees it (drive Z: is the root).
+std::wstring standinJvmPath() {
+  std::string p = WENDLE_SERVICE_STANDIN_JVM;
+  std::wstring w(p.begin(), p.end());
+  for (auto& c : w)
+    if (c == L'/') c = L'\\';
+  return w[0] == L'\\' ? L"Z:" + w : w;
+}
 
 std::wstring userTempDir() {
   wchar_t buf[MAX_PATH + 1];
@@ -49,7 +62,9 @@ bool hostAlive(const ServiceState& s) {
   return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
-bool hasLine(const std::wstring& log, const std::wstring& line) { return countLines(log, line) > 0; }
+bool hasLine(const std::wstring& log, const std::wstring& line) {
+  return countLines(log, line) > 0;
+}
 
 int countLines(const std::wstring& log, const std::wstring& line) {
   int n = 0;
@@ -57,12 +72,16 @@ int countLines(const std::wstring& log, const std::wstring& line) {
   return n;
 }
 
-ServiceScenario::ServiceScenario()
-    : name_("WendleSvc" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(GetTickCount() % 100000) +
-            "n" + std::to_string(serviceCounter++) + "z") {}
+ServiceScenario::ServiceScenario(const std::string& nameSuffix)
+    : name_("WendleSvc" + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(GetTickCount() % 100000) + "n" +
+            std::to_string(serviceCounter++) + "z" + nameSuffix) {}
 
 ServiceScenario::~ServiceScenario() {
   remove();
+  removeServiceLogs();
+}
+
+void ServiceScenario::removeServiceLogs() const {
   for (const auto& log : ownLogs()) DeleteFileW(log.c_str());
 }
 
@@ -76,13 +95,63 @@ payload::Payload ServiceScenario::payload() const {
 std::wstring ServiceScenario::build(const payload::Payload& payload, const std::wstring& relative) {
   for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1))
     CreateDirectoryW(scenario_.path(relative.substr(0, slash)).c_str(), nullptr);
-  std::wstring exe = scenario_.buildLauncher(payload, relative);
+  // Built under a plain name and moved into place: the payload writer takes
+  // narrow paths, which cannot carry every folder name.
+  std::wstring built = scenario_.buildLauncher(payload, L"building.exe");
+  std::wstring exe = scenario_.path(relative);
+  if (built.empty() || !MoveFileExW(built.c_str(), exe.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::wstring();
   if (exe_.empty()) exe_ = exe;
   return exe;
 }
 
+std::wstring ServiceScenario::buildWithRuntime(payload::Payload payload, const std::vector<std::string>& standinLines,
+                                               const std::wstring& relative) {
+  payload.settings.push_back({keys::kJvmLocations, "Ajre"});
+  std::wstring exe = build(payload, relative);
+  std::wstring dir = exe.substr(0, exe.find_last_of(L'\\'));
+  for (const wchar_t* sub : {L"\\jre", L"\\jre\\bin", L"\\jre\\bin\\server"})
+    CreateDirectoryW((dir + sub).c_str(), nullptr);
+  runtimeDir_ = dir + L"\\jre\\bin\\server";
+  writeFileBytes(dir + L"\\jre\\bin\\java.exe", "not a program");
+  if (!CopyFileW(standinJvmPath().c_str(), (runtimeDir_ + L"\\jvm.dll").c_str(), FALSE)) return std::wstring();
+  std::string config;
+  for (const auto& line : standinLines) config += line + "\n";
+  writeFileBytes(runtimeDir_ + L"\\standin.txt", config);
+  return exe;
+}
+
+std::vector<std::string> ServiceScenario::record() const {
+  std::vector<std::string> lines;
+  std::string bytes = readFileBytes(runtimeDir_ + L"\\standin-record.txt");
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool ServiceScenario::recordHas(const std::string& line) const {
+  for (const auto& l : record())
+    if (l == line) return true;
+  return false;
+}
+
+bool ServiceScenario::waitForRecord(const std::string& line, DWORD timeoutMs) const {
+  DWORD begin = GetTickCount();
+  for (;;) {
+    if (recordHas(line)) return true;
+    if (GetTickCount() - begin > timeoutMs) return false;
+    Sleep(kPollMs);
+  }
+}
+
 RunResult ServiceScenario::command(const std::wstring& arguments, const std::wstring& exe) {
-  RunResult r = scenario_.run(exe.empty() ? exe_ : exe, arguments);
+  RunOptions options;
+  options.log = commandLog_;
+  RunResult r = scenario_.run(exe.empty() ? exe_ : exe, arguments, options);
   std::string out;
   for (size_t i = 0; i < r.out.size(); ++i)
     if (!(r.out[i] == '\r' && i + 1 < r.out.size() && r.out[i + 1] == '\n')) out += r.out[i];

@@ -22,7 +22,8 @@ struct ServiceState {
 
 class ServiceScenario {
  public:
-  ServiceScenario();
+  // nameSuffix is appended to the generated name (for names with blanks).
+  explicit ServiceScenario(const std::string& nameSuffix = std::string());
   // Stops and deletes the service (when still there) and removes its logs.
   ~ServiceScenario();
 
@@ -36,10 +37,25 @@ class ServiceScenario {
   // Builds the launcher at dir()\relative (folders created as needed); the
   // first one built is the one command() runs.
   std::wstring build(const payload::Payload& payload, const std::wstring& relative = L"svc.exe");
+  // Builds the launcher with a runtime beside it, "jre", whose jvm.dll is the
+  // stand-in driven by the lines of its standin.txt (see ServiceStandin.cpp).
+  std::wstring buildWithRuntime(payload::Payload payload, const std::vector<std::string>& standinLines,
+                                const std::wstring& relative = L"svc.exe");
+  // The stand-in's record lines so far.
+  std::vector<std::string> record() const;
+  bool recordHas(const std::string& line) const;
+  // Polls until the record has the line; false after timeoutMs.
+  bool waitForRecord(const std::string& line, DWORD timeoutMs = 30000) const;
+
   // Runs the launcher (the first built, or exe) with the command text; its
   // own log stays in the scenario. Line ends are C runtime text mode: CR LF
   // is turned back into LF.
   RunResult command(const std::wstring& arguments, const std::wstring& exe = std::wstring());
+
+  // Whether command() runs write their own log (on by default).
+  void setCommandLog(bool on) { commandLog_ = on; }
+  // Removes the host and child logs written so far.
+  void removeServiceLogs() const;
 
   ServiceState query() const;
   // Polls until the state is reached; false after timeoutMs.
@@ -67,6 +83,8 @@ class ServiceScenario {
   Scenario scenario_;
   std::string name_;
   std::wstring exe_;
+  std::wstring runtimeDir_;
+  bool commandLog_ = true;
 };
 
 // True while the service's host process runs.

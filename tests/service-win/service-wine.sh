@@ -24,7 +24,20 @@ if [ ! -f "$prefix/.wendle-service-ready" ]; then
     fi
   ) 9>"$prefix.service.lock"
 fi
+# A test that needs the session started under its own locale asks for a fresh one.
+if [ -n "$WENDLE_FRESH_SESSION" ]; then
+  wineserver -k 2>/dev/null
+  wineserver -w
+fi
 # Wine's background processes of a new session start here, detached from the
 # test's output (they would keep CTest waiting on its pipe otherwise).
 wine cmd /c exit 0 </dev/null >/dev/null 2>&1
-exec wine "$@"
+if [ -z "$WENDLE_FRESH_SESSION" ]; then
+  exec wine "$@"
+fi
+# ... and ends it again, so the tests after it get a session of the usual locale.
+wine "$@"
+rc=$?
+wineserver -k 2>/dev/null
+wineserver -w
+exit $rc

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ChildLines,
     ::testing::Values(
         LineCase{L"C:\\svc\\app.exe", L"Svc", {}, L"C:\\svc\\app.exe Svc __sdx_restart"},
-        LineCase{L"\"C:\\Program Files\\app.exe\"", L"My Service", {L"a b", L"c"},
+        LineCase{L"\"C:\\Program Files\\app.exe\"",
+                 L"My Service",
+                 {L"a b", L"c"},
                  L"\"C:\\Program Files\\app.exe\" \"My Service\" \"a b\" c __sdx_restart"},
         LineCase{L"C:\\svc\\app.exe -x \"y z\"", L"Svc", {L"p"}, L"C:\\svc\\app.exe Svc -x \"y z\" p __sdx_restart"}));
 
@@ -66,8 +68,8 @@ struct NameCase {
 
 TEST(ChildCommandLine, HostServiceName) {
   std::string longest(5999, 'n'), tooLong(6000, 'n');
-  NameCase cases[] = {{"Svc", "Svc"}, {"With Blank", "With Blank"}, {"", "unknown"},
-                      {nullptr, "unknown"}, {longest.c_str(), longest}, {tooLong.c_str(), "unknown"}};
+  NameCase cases[] = {{"Svc", "Svc"},       {"With Blank", "With Blank"}, {"", "unknown"},
+                      {nullptr, "unknown"}, {longest.c_str(), longest},   {tooLong.c_str(), "unknown"}};
   for (const NameCase& c : cases) EXPECT_EQ(hostServiceName(c.argument), c.expected);
 }
 

@@ -24,13 +24,15 @@ TEST_P(DependencyLists, SplitAtCommas) {
   EXPECT_EQ(*list, GetParam().list);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, DependencyLists,
-    ::testing::Values(ListCase{"Tcpip", "Tcpip\0\0"s}, ListCase{"Tcpip,Dnscache", "Tcpip\0Dnscache\0\0"s},
-                      ListCase{",,a,,,b,", "a\0b\0\0"s}, ListCase{",", "\0"s}, ListCase{",,,", "\0"s},
-                      ListCase{" a , b c", " a \0 b c\0\0"s}));
+INSTANTIATE_TEST_SUITE_P(Values, DependencyLists,
+                         ::testing::Values(ListCase{"Tcpip", "Tcpip\0\0"s},
+                                           ListCase{"Tcpip,Dnscache", "Tcpip\0Dnscache\0\0"s},
+                                           ListCase{",,a,,,b,", "a\0b\0\0"s}, ListCase{",", "\0"s},
+                                           ListCase{",,,", "\0"s}, ListCase{" a , b c", " a \0 b c\0\0"s}));
 
-TEST(DependencyList, EmptyValueMeansNoDependencies) { EXPECT_FALSE(dependencyListFrom("").has_value()); }
+TEST(DependencyList, EmptyValueMeansNoDependencies) {
+  EXPECT_FALSE(dependencyListFrom("").has_value());
+}
 
 // The longest value the launcher reads: names of one character each need two
 // bytes apiece, far more than the value's own length.

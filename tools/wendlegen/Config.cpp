@@ -1,5 +1,7 @@
 #include "Config.h"
 
+#include "payload/EmbeddedNames.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -60,6 +62,7 @@ class Parser {
   bool keyNumber(const toml::key& key, const std::string& setting, int32_t& number);
   bool sourceFile(const toml::node& node, const std::string& setting, std::string& path);
   bool embedRuntime();
+  toml::source_region remainderWhere_;
 
   std::string fileName_;
   std::string baseDir_;
@@ -175,6 +178,7 @@ bool Parser::files(const toml::table& table) {
     std::string name(key.str());
     if (name == "remainder") {
       if (!sourceFile(value, "files.remainder", out_.remainderPath)) return false;
+      remainderWhere_ = value.source();
     } else if (name == "embed_runtime") {
       if (!value.is_boolean()) {
         return fail(value.source(), "files.embed_runtime", std::string("expected a boolean, found ") + typeName(value));
@@ -384,6 +388,12 @@ bool Parser::run(const toml::table& root) {
     if (!messages_.count(m.key)) messages_[m.key] = payload::utf16FromUtf8(m.defaultText);
   }
   if (options_ && !embedRuntime()) return false;
+  // The launcher passes the remainder's position only after it has extracted
+  // files: without any, the Java side would get position 0 (the PE header).
+  if (!out_.remainderPath.empty() && out_.files.empty()) {
+    return fail(remainderWhere_, "files.remainder",
+                "a remainder needs at least one embedded file: without one the launcher passes no position for it");
+  }
   // Key order, whatever the order in the file: equal configurations give equal bytes.
   out_.settings.assign(settings_.begin(), settings_.end());
   out_.messages.assign(messages_.begin(), messages_.end());
@@ -442,14 +452,57 @@ CheckInput Parser::checkInput() const {
 }
 
 // The TOML document, or a located syntax error.
+// Puts back the characters that were handed to the TOML library as stand-ins.
+void restoreStrings(toml::node& node, uint32_t standInBase) {
+  if (toml::table* t = node.as_table()) {
+    for (auto&& [key, value] : *t) restoreStrings(value, standInBase);
+  } else if (toml::array* a = node.as_array()) {
+    for (toml::node& value : *a) restoreStrings(value, standInBase);
+  } else if (toml::value<std::string>* s = node.as_string()) {
+    *s = restoreTomlText(s->get(), standInBase);
+  }
+}
+
 bool parseToml(const std::string& text, const std::string& fileName, toml::parse_result& result, Diagnostic& error) {
-  result = toml::parse(text, fileName);
+  TomlInputProblem problem;
+  if (!checkTomlInput(text, problem)) {
+    error.file = fileName;
+    error.line = problem.line;
+    error.column = problem.column;
+    error.text = problem.text;
+    return false;
+  }
+  takeTomlPrecondition();
+  std::string sanitized;
+  uint32_t standInBase = 0;
+  const int standIns = sanitizeTomlText(text, sanitized, standInBase);
+  if (standIns < 0) {
+    error.file = fileName;
+    error.line = 1;
+    error.column = 1;
+    error.text = "the text uses both supplementary private use planes; the TOML reader needs one of them";
+    return false;
+  }
+  result = toml::parse(standIns ? std::string_view(sanitized) : std::string_view(text), fileName);
+  if (standIns && result) restoreStrings(result.table(), standInBase);
+  std::string precondition = takeTomlPrecondition();
+  if (!precondition.empty()) {
+    error.file = fileName;
+    error.line = 1;
+    error.column = 1;
+    error.text = "the TOML reader cannot handle this text (" + precondition + ")";
+    if (!result) {
+      error.line = static_cast<int>(result.error().source().begin.line);
+      error.column = static_cast<int>(result.error().source().begin.column);
+    }
+    return false;
+  }
   if (!result) {
     const toml::parse_error& e = result.error();
     error.file = fileName;
     error.line = static_cast<int>(e.source().begin.line);
     error.column = static_cast<int>(e.source().begin.column);
-    error.text = std::string(e.description());
+    error.text = standIns ? restoreTomlText(std::string(e.description()), standInBase) : std::string(e.description());
     return false;
   }
   return true;
@@ -484,32 +537,10 @@ std::string Diagnostic::format() const {
 std::string embeddedNameProblem(const std::string& input) {
   std::string name = input;
   std::replace(name.begin(), name.end(), '/', '\\');
-  if (name.empty()) return "the name is empty";
-  if (name[0] == '\\') return "an absolute path";
-  if (name.size() >= 2 && name[1] == ':') return "a drive letter";
   if (name.find(';') != std::string::npos) return "';' separates the names of embedded files";
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t sep = name.find('\\', start);
-    parts.push_back(name.substr(start, sep - start));
-    if (sep == std::string::npos) break;
-    start = sep + 1;
-  }
-  for (const std::string& part : parts) {
-    if (part == "..") return "a \"..\" component";
-    if (part == ".") return "a \".\" component";
-    if (part.empty()) return "an empty component";
-  }
-  if (parts.size() > 2) return "more than one directory level";
-  for (char c : name) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 32 || std::strchr("<>:\"|?*", c)) return std::string("the character '") + c + "' is not allowed in file names";
-  }
-  for (const std::string& part : parts) {
-    if (part.back() == '.' || part.back() == ' ') return "a component ending in '.' or a blank";
-  }
-  return "";
+  // The launcher's own rule; settings text holds one character per byte.
+  const char* problem = wendle::embeddedNameProblem(name);
+  return problem ? problem : "";
 }
 
 bool parseConfiguration(const std::string& text, const std::string& fileName, const std::string& baseDir,

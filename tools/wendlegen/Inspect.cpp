@@ -1,5 +1,7 @@
 #include "Inspect.h"
 
+#include "payload/EmbeddedNames.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -450,8 +452,22 @@ bool extractPayload(const std::string& exePath, const InspectedPayload& p, const
     return false;
   }
   bool ok = true;
+  const fs::path filesDir = (fs::path(dir) / "files").lexically_normal();
   for (const InspectedFile& f : p.files) {
-    fs::path target = fs::path(dir) / "files" / fs::path(sourceName(f.name));
+    // Names come from an executable that may be crafted: the launcher's rule
+    // first, then a check that the path stays below the target directory.
+    if (const char* problem = wendle::embeddedNameProblem(f.name)) {
+      error = "refusing the embedded file name \"" + utf8FromSettingsText(f.name) + "\": " + problem;
+      ok = false;
+      break;
+    }
+    fs::path target = (filesDir / fs::path(sourceName(f.name))).lexically_normal();
+    fs::path inside = target.lexically_relative(filesDir);
+    if (inside.empty() || inside.is_absolute() || *inside.begin() == "..") {
+      error = "refusing the embedded file name \"" + utf8FromSettingsText(f.name) + "\": outside " + filesDir.string();
+      ok = false;
+      break;
+    }
     ok = copyRange(in, f.contentOffset, f.size > 0 ? static_cast<uint64_t>(f.size) : 0, true, target, error);
     if (!ok) break;
   }

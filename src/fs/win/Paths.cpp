@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "launcher/Log.h"
 #include "fs/win/BufferCall.h"
+#include "fs/win/CodePages.h"
+#include "launcher/Format.h"
+#include "launcher/Log.h"
 #include "launcher/win/Handles.h"
 
 namespace wendle {
 namespace {
-
-UINT fileApiCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
 
 struct ModulePaths {
   bool filled = false;
@@ -42,7 +42,8 @@ std::string directoryOfNarrow(const std::string& file) {
   std::string full;
   if (!callWithBuffer<char>(full, [&](char* b, DWORD n) { return GetFullPathNameA(file.c_str(), n, b, nullptr); }))
     full = file;
-  size_t cut = full.find_last_of("\\/");
+  // Cut by characters: in a double-byte code page a trail byte can be 0x5C.
+  size_t cut = lastSeparator(full, fileApiLeadBytePredicate(), true);
   return cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
 }
 
@@ -111,24 +112,38 @@ std::wstring moduleFileNameW() {
   return file;
 }
 
-std::wstring toWide(const std::string& narrow) {
-  if (narrow.empty()) return std::wstring();
+unsigned fileApiCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
+
+LeadBytePredicate fileApiLeadBytePredicate() {
   UINT cp = fileApiCodePage();
-  int n = MultiByteToWideChar(cp, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(cp, 0, narrow.data(), static_cast<int>(narrow.size()), out.data(), n);
+  CPINFO info{};
+  // Only double-byte code pages have lead bytes; UTF-8 and single-byte ones need no walk.
+  if (!GetCPInfo(cp, &info) || info.MaxCharSize != 2) return nullptr;
+  return [cp](unsigned char b) { return IsDBCSLeadByteEx(cp, b) != FALSE; };
+}
+
+bool fileApiToWide(const std::string& narrow, std::wstring& wide) {
+  return wideFromCodePage(fileApiCodePage(), narrow, wide);
+}
+
+std::wstring toWide(const std::string& narrow) {
+  std::wstring out;
+  if (!wideFromCodePage(fileApiCodePage(), narrow, out)) {
+    DWORD err = GetLastError();
+    logError(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    out = widenBytes(narrow);
+  }
   return out;
 }
 
 std::string toNarrow(const std::wstring& wide, bool* usedDefault) {
-  if (usedDefault) *usedDefault = false;
-  if (wide.empty()) return std::string();
-  UINT cp = fileApiCodePage();
-  BOOL lossy = FALSE;
-  int n = WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, "?", &lossy);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, "?", &lossy);
-  if (usedDefault) *usedDefault = lossy != FALSE;
+  std::string out;
+  bool lossy = false;
+  if (!narrowInCodePage(fileApiCodePage(), wide, out, &lossy)) {
+    DWORD err = GetLastError();
+    logError(L"WideCharToMultiByte failed (%d)", static_cast<int>(err));
+  }
+  if (usedDefault) *usedDefault = lossy;
   return out;
 }
 
@@ -155,21 +170,23 @@ const std::wstring& exeDirectoryW() {
   return exeDirs.wide;
 }
 
-void collapseBackslashes(std::string& path) {
-  std::wstring wide = toWide(path);
-  collapseBackslashesW(wide);
+namespace {
+// Edits narrow text as UTF-16 and keeps the result only when both conversions
+// succeed without loss; otherwise the text stays as it was.
+template <typename Edit>
+void editAsWide(std::string& path, Edit edit) {
+  std::wstring wide;
+  if (!wideFromCodePage(fileApiCodePage(), path, wide)) return;
+  edit(wide);
+  std::string back;
   bool lossy = false;
-  std::string back = toNarrow(wide, &lossy);
-  if (!lossy) path = back;
+  if (narrowInCodePage(fileApiCodePage(), wide, back, &lossy) && !lossy) path = back;
 }
+}  // namespace
 
-void lowerCasePath(std::string& path) {
-  std::wstring wide = toWide(path);
-  lowerCaseAsciiW(wide);
-  bool lossy = false;
-  std::string back = toNarrow(wide, &lossy);
-  if (!lossy) path = back;
-}
+void collapseBackslashes(std::string& path) { editAsWide(path, collapseBackslashesW); }
+
+void lowerCasePath(std::string& path) { editAsWide(path, lowerCaseAsciiW); }
 
 std::string resolvePath(const std::string& path, const char* baseFile) {
   std::string out;

@@ -55,7 +55,9 @@ void numberedInstance(const std::string& base) {
 
 }  // namespace
 
-std::string ownInstanceKey() { return getFullPath(getModulePath(), false); }
+std::string ownInstanceKey() {
+  return getFullPath(getModulePath(), false);
+}
 
 LeadBytes fileApiLeadBytes() {
   LeadBytes lead;
@@ -73,8 +75,8 @@ LeadBytes fileApiLeadBytes() {
 }
 
 void guardInstance(const std::string& instanceKey) {
-  std::string base =
-      semaphoreNamespace(getConfigInt(keys::kGlobalSemaphore) != 0) + sanitiseInstanceKey(instanceKey, fileApiLeadBytes());
+  std::string base = semaphoreNamespace(getConfigInt(keys::kGlobalSemaphore) != 0) +
+                     sanitiseInstanceKey(instanceKey, fileApiLeadBytes());
   if (getConfigInt(keys::kSingleInstance) == 0) {
     numberedInstance(base);
     return;
@@ -111,7 +113,9 @@ void guardInstance(const std::string& instanceKey) {
   exitLauncher(0);
 }
 
-void checkSingleInstance() { guardInstance(ownInstanceKey()); }
+void checkSingleInstance() {
+  guardInstance(ownInstanceKey());
+}
 
 void recordProcessId(const std::string& instanceKey) {
   HKEY raw = nullptr;

@@ -21,14 +21,14 @@ BOOL CALLBACK raiseWindow(HWND window, LPARAM restore) {
   // lie above their owners) and its owner, treated after it, would end in front.
   if (isSoughtVisibleWindow(GetWindow(window, GW_OWNER))) return TRUE;
   logMessage(L"found window %p", window);
+  // The popup is taken first: restoring the window or bringing it forward makes
+  // it active, and an active window is its own last active popup.
+  HWND popup = GetLastActivePopup(window);
   // The system may refuse to move another process's window; nothing is retried.
   if (restore != 0 && IsIconic(window)) {
     logMessage(L"restore");
     ShowWindow(window, SW_RESTORE);
   }
-  // The popup is taken before the window comes forward: once the window is
-  // active it is its own last active popup.
-  HWND popup = GetLastActivePopup(window);
   logMessage(L"foreground");
   SetForegroundWindow(window);
   logMessage(L"popup");

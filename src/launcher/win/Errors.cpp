@@ -4,6 +4,7 @@
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
+#include "fs/win/CodePages.h"
 #include "launcher/Log.h"
 #include "launcher/win/LogFile.h"
 #include "payload/ConfigKeys.h"
@@ -21,7 +22,9 @@ std::wstring limited(std::wstring text) {
 }
 
 // Writes wide text to a standard stream: as Unicode on a console, otherwise in
-// the console's output code page (the ANSI code page when there is none).
+// the console's output code page (the ANSI code page when there is none), with
+// every line feed written as CR LF as the C runtime's text mode does: files and
+// pipes that Windows tools read expect it.
 void writeWide(DWORD which, const std::wstring& text) {
   HANDLE h = GetStdHandle(which);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
@@ -32,10 +35,9 @@ void writeWide(DWORD which, const std::wstring& text) {
   }
   UINT cp = GetConsoleOutputCP();
   if (cp == 0) cp = CP_ACP;
-  int n = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return;
-  std::string bytes(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+  std::string bytes;
+  bool lossy = false;
+  if (!narrowInCodePage(cp, textModeLineEnds(text), bytes, &lossy)) return;
   WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
   FlushFileBuffers(h);
 }

@@ -37,9 +37,11 @@ void changeWorkingDirectory() {
     logMessage(L"working directory unchanged");
     return;
   }
-  expandVariables(directory, true);
-  // Relative to the launcher directory in its ANSI-derived form, case kept.
-  std::wstring full = getFullPathW(directory, true, true);
+  // A working directory is a wide path: the variables take their long (wide)
+  // forms and a relative path goes below the wide launcher directory, so that a
+  // folder name outside ASCII (or the ANSI code page) stays intact.
+  expandVariables(directory, false);
+  std::wstring full = getFullPathW(directory, false, true);
   if (full.size() > static_cast<size_t>(kTextBufferSize - 1)) {
     logMessage(L"working directory cut to %d characters (%d)", static_cast<int>(kTextBufferSize - 1),
                static_cast<int>(full.size()));

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "fs/Paths.h"
 #include "fs/TempDir.h"
 #include "launcher/Errors.h"
 #include "launcher/Format.h"
@@ -75,7 +76,7 @@ void unmask(uint8_t* data, uint32_t n) {
 }
 }  // namespace
 
-int copyPayloadBytes(ByteSource& source, void* target, int64_t count) {
+int copyPayloadBytesTo(ByteSource& source, const PayloadWriteFn& write, int64_t count) {
   std::vector<uint8_t> buffer(payload::kCopyBufferSize);
   int64_t copied = 0;
   while (copied < count) {
@@ -89,10 +90,10 @@ int copyPayloadBytes(ByteSource& source, void* target, int64_t count) {
     unmask(buffer.data(), got);
     uint32_t written = 0;
     while (written < got) {
-      DWORD n = 0;
-      BOOL wrote = WriteFile(static_cast<HANDLE>(target), buffer.data() + written, got - written, &n, nullptr);
-      DWORD werr = GetLastError();
-      if (!wrote) {
+      uint32_t n = 0, werr = 0;
+      bool wrote = write(buffer.data() + written, got - written, n, werr);
+      // A call that reports success but writes nothing would repeat forever.
+      if (!wrote || n == 0 || n > got - written) {
         logError(L"WriteFile failed %d %d", static_cast<int>(got - written), static_cast<int>(werr));
         return kCopyWriteFailed;
       }
@@ -101,6 +102,20 @@ int copyPayloadBytes(ByteSource& source, void* target, int64_t count) {
     copied += got;
   }
   return kCopyOk;
+}
+
+int copyPayloadBytes(ByteSource& source, void* target, int64_t count) {
+  HANDLE file = static_cast<HANDLE>(target);
+  return copyPayloadBytesTo(
+      source,
+      [file](const void* data, uint32_t size, uint32_t& written, uint32_t& lastError) {
+        DWORD n = 0;
+        BOOL ok = WriteFile(file, data, size, &n, nullptr);
+        lastError = GetLastError();
+        written = n;
+        return ok != FALSE;
+      },
+      count);
 }
 
 int extractFile(ByteSource& source, const std::string& path) {
@@ -128,8 +143,9 @@ int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSou
   logMessage(L"extracting files");
   int32_t count = getConfigInt(keys::kEmbeddedFileCount);
   logMessage(L"Included files: %d", count);
-  // A negative count extracts nothing either: no directory for it.
-  if (count <= 0) {
+  // Only a count of 0 goes without a directory; a negative one creates it and
+  // extracts nothing.
+  if (count == 0) {
     extractionDir.clear();
     return kCopyOk;
   }
@@ -141,11 +157,11 @@ int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSou
     if (extracted >= count) break;
     // The name is data from the file: one that would lead out of the
     // directory is treated like a file that cannot be created.
-    if (const char* problem = embeddedNameProblem(name)) {
+    if (const char* problem = embeddedNameProblem(name, fileApiToWide)) {
       logError(L"refusing embedded file name %S (%S)", name.c_str(), problem);
       failFileNotCreated();
     }
-    size_t slash = name.find('\\');
+    size_t slash = firstSeparator(name, fileApiLeadBytePredicate(), false);
     if (slash != std::string::npos) {
       std::string dir = extractionDir + "\\" + name.substr(0, slash);
       logMessage(L"creating directory %S", dir.c_str());

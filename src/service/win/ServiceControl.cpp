@@ -24,7 +24,9 @@ HostControl::HostControl(Reporter reporter) : reporter_(reporter) {
   status_.dwWaitHint = kWaitHintMs;
 }
 
-HostControl::~HostControl() { DeleteCriticalSection(&lock_); }
+HostControl::~HostControl() {
+  DeleteCriticalSection(&lock_);
+}
 
 void HostControl::setStatusHandle(SERVICE_STATUS_HANDLE handle) {
   EnterCriticalSection(&lock_);
@@ -39,7 +41,9 @@ SERVICE_STATUS HostControl::status() {
   return copy;
 }
 
-SERVICE_STATUS HostControl::copyLocked() { return status_; }
+SERVICE_STATUS HostControl::copyLocked() {
+  return status_;
+}
 
 // The report itself runs outside the lock: SetServiceStatus talks to the
 // Service Control Manager, which may be waiting for this very handler.
@@ -145,7 +149,9 @@ HostControl& hostControl() {
   return *control;
 }
 
-void WINAPI serviceControlHandler(DWORD control) { hostControl().handleControl(control); }
+void WINAPI serviceControlHandler(DWORD control) {
+  hostControl().handleControl(control);
+}
 
 // Logging is all it does: the event counts as handled, so the default
 // handler, which would end the process, does not run.

@@ -68,8 +68,4 @@ HostControl& hostControl();
 // The LPHANDLER_FUNCTION registered by serviceMain.
 void WINAPI serviceControlHandler(DWORD control);
 
-// Waits while the service is stop-pending and its check point advances
-// within its wait hint; true when it reached the stopped state.
-bool waitForStop(SC_HANDLE service);
-
 }  // namespace wendle

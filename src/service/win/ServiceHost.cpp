@@ -174,8 +174,8 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   }
 
   PROCESS_INFORMATION process{};
-  BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
-                                &process);
+  BOOL started =
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process);
   err = GetLastError();
   if (!started) {
     logMessage(L"could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));

@@ -12,11 +12,6 @@
 #include "windows/win/WinLaunchSystem.h"
 
 namespace wendle {
-namespace {
-
-UINT fileApiCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
-
-}  // namespace
 
 bool wideToCodePage(UINT codePage, const std::wstring& text, std::string& narrow) {
   narrow.clear();

@@ -1,5 +1,6 @@
 package com.wendle.runtime;
 
+import java.io.ByteArrayInputStream;
 import java.io.File;
 import java.io.FileInputStream;
 import java.io.IOException;
@@ -84,7 +85,8 @@ public final class Wendle {
     /**
      * Opens the launcher's file at the first payload byte the launcher did not read; the
      * stream runs to the end of the file, or of a signed file to its certificate table (the
-     * same bytes as before signing). The caller closes it.
+     * same bytes as before signing). The caller closes it. Position 0 (nothing was extracted,
+     * so the launcher set no position) gives an empty stream.
      *
      * @throws IOException when the launcher's file or the position is not known, or the file
      *                     cannot be read
@@ -99,6 +101,11 @@ public final class Wendle {
             throw new IOException("the payload position is not known ("
                     + UNEXTRACTED_POSITION_PROPERTY + " is \""
                     + System.getProperty(UNEXTRACTED_POSITION_PROPERTY) + "\")");
+        }
+        if (position == 0) {
+            // The launcher sets the position only when it extracted files; 0 is the
+            // file's first byte (its header), never payload data: there is no remainder.
+            return new ByteArrayInputStream(new byte[0]);
         }
         FileInputStream in = new FileInputStream(file);
         try {

@@ -344,6 +344,11 @@ public final class RuntimeTests {
         try (InputStream in = Wendle.openPayload()) {
             check(in.read() == -1, "nothing left at the end of the file");
         }
+        // Nothing extracted: the launcher passes 0, which is the file's header, not a remainder.
+        System.setProperty("wendle.unextractedPosition", "0");
+        try (InputStream in = Wendle.openPayload()) {
+            check(in.read() == -1, "position 0 is no remainder");
+        }
     }
 
     /**
