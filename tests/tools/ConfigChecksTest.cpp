@@ -257,6 +257,9 @@ TEST_F(UserBuild, FailedBuildKeepsThePreviousOutput) {
   writeFile(stub_, "no longer a PE file");
   EXPECT_FALSE(buildChecked(kApp + kSvc, diagnostics_));
   EXPECT_EQ(readFile(dir_ / "out.exe"), before);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("out.exe.", 0), std::string::npos) << entry.path();
+  }
 }
 
 // The bundled example builds without a finding.

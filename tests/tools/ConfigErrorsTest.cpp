@@ -143,6 +143,8 @@ TEST_F(MissingFiles, BadStubLeavesNoOutput) {
   EXPECT_NE(error.text.find("not a PE"), std::string::npos) << error.format();
   EXPECT_FALSE(fs::exists(dir_ / "out.exe"));
   EXPECT_FALSE(fs::exists(dir_ / "out.exe.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "out.exe.new"));
+  EXPECT_FALSE(fs::exists(dir_ / "out.exe.new.tmp"));
 }
 
 // The command line reports the error and exits non-zero.

@@ -13,6 +13,7 @@
 
 #include "Checks.h"
 #include "Packing.h"
+#include "ReplaceFile.h"
 #include "Schema.h"
 #include "Text.h"
 #include "payload/ConfigKeys.h"
@@ -713,8 +714,11 @@ bool writeExecutable(const std::string& configPath, const std::string& stubPath,
                  "; the launcher reads its payload only below 2 GiB";
     return false;
   }
+  // Written beside the output under another name, then moved over it in one step.
+  const std::string fresh = outPath + ".new";
   std::string why;
-  if (!payload::buildLauncher(stubPath, payload, outPath, why)) {
+  if (!payload::buildLauncher(stubPath, payload, fresh, why) || !replaceFile(fresh, outPath, why)) {
+    std::remove(fresh.c_str());
     error = Diagnostic();
     error.file = outPath;
     error.text = why;

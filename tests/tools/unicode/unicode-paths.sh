@@ -34,6 +34,6 @@ for locale in C.UTF-8 ja_JP.UTF-8; do  # Wine: code pages 1252 and 932
   grep -Eq '^  data\.txt +8 bytes$' <<<"$listing" || fail "$locale: listing: $listing"
   # Built again over the earlier output: replaced, never left missing.
   "$winerun" "$prefix" wendlegen.exe build "$dir/app.toml" -o "$dir/app.exe" >/dev/null || fail "$locale: rebuild"
-  [ -f "$dir/app.exe" ] && [ ! -e "$dir/app.exe.tmp" ] || fail "$locale: rebuild left $(ls "$dir")"
+  [ "$(ls "$dir" | grep -c '^app\.exe')" = 1 ] || fail "$locale: rebuild left $(ls "$dir")"
 done
 echo "built and read back under $dir"
