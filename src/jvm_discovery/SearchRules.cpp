@@ -126,7 +126,7 @@ std::vector<FailureMessage> failureMessages(JvmSource source) {
   switch (source) {
     case JvmSource::None:
       return {{keys::kMsgNoJvm, false}};
-    case JvmSource::SearchPath:
+    case JvmSource::PathSearch:
       return {{keys::kMsgNoJvm, false},
               {keys::kMsgJvmNotLoadable, true},
               {keys::kMsgJvmLocationNotLoadable, true},

@@ -13,7 +13,8 @@
 namespace wendle {
 
 // Which kind of source produced the accepted runtime; selects the failure messages.
-enum class JvmSource { None = 0, SearchPath = 1, Location = 2, EnvironmentVariable = 3, Registry = 4 };
+// (Not "SearchPath": <windows.h> defines that name as a macro.)
+enum class JvmSource { None = 0, PathSearch = 1, Location = 2, EnvironmentVariable = 3, Registry = 4 };
 
 // The version a runtime reports on the first line of its -version output
 // ("java version \"1.8.0_66\"", "openjdk version \"17.0.15\" 2025-04-15"): the

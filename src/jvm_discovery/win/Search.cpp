@@ -127,7 +127,7 @@ SearchResult searchJvm() {
         break;
       case 'S':
         accepted = checkSearchPath(javaExe, version, minimum, maximum);
-        source = JvmSource::SearchPath;
+        source = JvmSource::PathSearch;
         break;
       case 'Y':
         accepted = findRegisteredJvm(javaExe, version, minimum, maximum);
