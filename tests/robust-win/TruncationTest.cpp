@@ -92,12 +92,13 @@ TEST(Truncation, EveryCutEndsAsItsPositionDictates) {
   options.timeoutMs = 30000;
   for (size_t at : cuts) {
     ASSERT_LT(at, image.size());
-    std::wstring exe = s.path(L"cut.exe");
+    // A fresh name for every cut: Wine may still hold the previous image.
+    std::wstring exe = s.path(L"cut" + std::to_wstring(at) + L".exe");
     ASSERT_TRUE(writeFileBytes(exe, image.substr(0, at)));
     RunResult r = s.run(exe, L"/run", options);
     SCOPED_TRACE("cut at payload byte " + std::to_string(at - start));
     ASSERT_FALSE(r.timedOut);
-    ASSERT_FALSE(crashed(r.exitCode)) << std::hex << r.exitCode;
+    ASSERT_FALSE(crashed(r.exitCode)) << std::hex << r.exitCode << " " << r.err;
     EXPECT_EQ(r.exitCode, 1u) << toUtf8(r.log);
     if (at < records) {
       std::wstring expected = readerErrorFor(image.substr(start, at - start));
@@ -113,9 +114,11 @@ TEST(Truncation, EveryCutEndsAsItsPositionDictates) {
     std::vector<std::wstring> stray = strayEntries(s);
     EXPECT_TRUE(stray.empty()) << toUtf8(stray.empty() ? L"" : stray.front());
     removeLogs(s);
+    DeleteFileW(exe.c_str());
     for (const std::wstring& name : listDir(s.dir())) {
-      static const std::set<std::wstring> known = {L"full.exe", L"cut.exe", L"tmp", L"stdout.txt", L"stderr.txt"};
-      EXPECT_EQ(known.count(name), 1u) << toUtf8(name);
+      static const std::set<std::wstring> known = {L"full.exe", L"tmp", L"stdout.txt", L"stderr.txt"};
+      bool cutImage = name.rfind(L"cut", 0) == 0;  // one still held by Wine
+      EXPECT_TRUE(known.count(name) == 1 || cutImage) << toUtf8(name);
     }
   }
 }
