@@ -18,26 +18,42 @@ constexpr int kCopyOk = 0;
 constexpr int kCopyReadFailed = 1;
 constexpr int kCopyWriteFailed = 2;
 
+// Writes up to size bytes of data to file (a Windows file handle); false when
+// the write call failed. written receives the bytes written, lastError the
+// system's error code. The launcher writes with writeToFile (WriteFile); tests
+// pass failures that no file system produces on demand.
+using FileWriteFn =
+    std::function<bool(void* file, const void* data, uint32_t size, uint32_t& written, uint32_t& lastError)>;
+bool writeToFile(void* file, const void* data, uint32_t size, uint32_t& written, uint32_t& lastError);
+
+// Creates one directory; false when it could not, with the system's error code
+// in lastError. The launcher uses makeDirectory (CreateDirectoryA).
+using DirectoryCreateFn = std::function<bool(const std::string& path, uint32_t& lastError)>;
+bool makeDirectory(const std::string& path, uint32_t& lastError);
+
 // Extracts the files named by settings key 2003 (count: key 2002) from the
 // launcher's own executable into a new extraction directory; sets
 // extractionDir and unextractedPosition. Returns 0 or the failed copy's code.
 int extractFiles();
 // The same with the records read from the source that openSource returns,
 // positioned at the first record; it is opened only once the directory exists.
-int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSource);
+int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSource,
+                     const FileWriteFn& write = writeToFile);
+// Ends the launcher (message 1009, "16") when an extraction result is not kCopyOk.
+void failUnlessExtracted(int result);
 
 // Sets extractionDir to "<reserved temp file>_dir<seconds>" and creates it;
 // ends the launcher (message 1009, "7") after ten failed attempts.
-void createExtractionDir();
+void createExtractionDir(const DirectoryCreateFn& create = makeDirectory);
 
 // Reads one record (size, masked content) and writes it to path. A size of 0
 // or less creates no file. Ends the launcher (message 1009, "11") when the file
 // cannot be created.
-int extractFile(ByteSource& source, const std::string& path);
+int extractFile(ByteSource& source, const std::string& path, const FileWriteFn& write = writeToFile);
 
 // Copies count bytes through one buffer, undoing the content mask. target is a
 // Windows file handle.
-int copyPayloadBytes(ByteSource& source, void* target, int64_t count);
+int copyPayloadBytes(ByteSource& source, void* target, int64_t count, const FileWriteFn& write = writeToFile);
 
 // Writes up to size bytes of data; false when the write call failed. written
 // receives the bytes written, lastError the system's error code.

@@ -1,14 +1,18 @@
 // File extraction from an in-memory payload, in this process: the paths that
-// do not end the launcher. Those that do are scenarios (ExtractionScenarioTest).
+// do not end the launcher, and as death tests the failures that only a
+// replaced system call can make (root under Wine passes every permission).
+// The other paths that end the launcher are scenarios (ExtractionScenarioTest).
 #include "payload/Extraction.h"
 
 #include <windows.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "launcher/Errors.h"
 #include "launcher/ProcessState.h"
 #include "payload/ByteSource.h"
 #include "payload/ConfigKeys.h"
@@ -48,7 +52,11 @@ class Extraction : public ::testing::Test {
     }
     char buf[MAX_PATH + 1];
     DWORD n = GetTempPathA(MAX_PATH + 1, buf);
-    temp_ = std::string(buf, n) + "wendle-extract-" + std::to_string(GetCurrentProcessId());
+    std::string base(buf, n), leaf = "wendle-extract-" + tempSuffix();
+    // A death test's child inherits the folder its parent set up.
+    bool inherited =
+        base.size() > leaf.size() + 1 && base.compare(base.size() - leaf.size() - 1, leaf.size(), leaf) == 0;
+    temp_ = inherited ? base.substr(0, base.size() - 1) : base + leaf;
     CreateDirectoryA(temp_.c_str(), nullptr);
     SetEnvironmentVariableA("TMP", temp_.c_str());
     SetEnvironmentVariableA("TEMP", temp_.c_str());
@@ -69,13 +77,18 @@ class Extraction : public ::testing::Test {
     configStore().settings[keys::kEmbeddedFileCount] = count;
     configStore().settings[keys::kEmbeddedFileNames] = names;
   }
-  int extract(std::vector<uint8_t> bytes, int32_t start = 0) {
-    return extractFilesFrom([bytes, start] {
-      auto source = std::make_unique<MemoryByteSource>(bytes);
-      source->seek(start);
-      return std::unique_ptr<ByteSource>(std::move(source));
-    });
+  int extract(std::vector<uint8_t> bytes, int32_t start = 0) { return extract(std::move(bytes), writeToFile, start); }
+  int extract(std::vector<uint8_t> bytes, const FileWriteFn& write, int32_t start = 0) {
+    return extractFilesFrom(
+        [bytes, start] {
+          auto source = std::make_unique<MemoryByteSource>(bytes);
+          source->seek(start);
+          return std::unique_ptr<ByteSource>(std::move(source));
+        },
+        write);
   }
+
+  virtual std::string tempSuffix() { return std::to_string(GetCurrentProcessId()); }
 
   test::LogCapture log;
   std::string temp_;
@@ -223,6 +236,135 @@ TEST_F(Extraction, DirectoriesCreatedInTheSameSecondDiffer) {
   EXPECT_NE(attributes(first) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_NE(attributes(extractionDir) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   RemoveDirectoryA(first.c_str());
+}
+
+// The directory is created on the last of the ten attempts, each on a new name.
+TEST_F(Extraction, TheTenthDirectoryAttemptStillCounts) {
+  std::vector<std::string> tried;
+  createExtractionDir([&](const std::string& path, uint32_t& err) {
+    tried.push_back(path);
+    if (tried.size() < 10) {
+      err = ERROR_ACCESS_DENIED;
+      return false;
+    }
+    return makeDirectory(path, err);
+  });
+  ASSERT_EQ(tried.size(), 10u);
+  EXPECT_EQ(extractionDir, tried.back());
+  EXPECT_NE(attributes(extractionDir) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  for (size_t i = 1; i < tried.size(); ++i) EXPECT_NE(tried[i], tried[i - 1]);
+  size_t failures = 0;
+  for (const auto& l : log.lines) failures += l == L"Could not create dir (5)";
+  EXPECT_EQ(failures, 9u);
+}
+
+// In a death test's child the log goes to standard error, after which the
+// launcher writes the error text there too; the parent checks both.
+class StderrLog : public LogBackend {
+ public:
+  bool enabled() override { return true; }
+  void writeLine(const std::wstring& text, bool isError) override {
+    std::string line = isError ? "ERROR: " : "";
+    for (wchar_t c : text) line += c < 0x80 ? static_cast<char>(c) : '?';
+    line += "\n";
+    DWORD done = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &done, nullptr);
+  }
+};
+
+void routeFailuresToStderr() {
+  static StderrLog stderrLog;
+  setLogBackend(&stderrLog);
+  messageBoxMode = false;
+}
+
+// How many lines of text are exactly line (CR LF or LF ends).
+size_t countLines(const std::string& text, const std::string& line) {
+  size_t count = 0, start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string l = text.substr(start, end - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    count += l == line;
+    start = end + 1;
+  }
+  return count;
+}
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::ResultOf;
+
+// The child's temporary folder is named after the test, so the parent can
+// look into it and remove what the ended child left behind.
+class ExtractionDeathTest : public Extraction {
+ protected:
+  std::string tempSuffix() override { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+  void SetUp() override {
+    Extraction::SetUp();
+    configStore().settings[keys::kMsgFatalError] = "The launcher failed with error {0}.";
+  }
+  // The folder's entries (the reserved files and any directory left).
+  std::vector<std::string> tempEntries(bool directories) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((temp_ + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      std::string name = entry.cFileName;
+      bool dir = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (name != "." && name != ".." && dir == directories) names.push_back(name);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return names;
+  }
+};
+
+TEST_F(ExtractionDeathTest, TenFailedDirectoryAttemptsEndTheLauncher) {
+  EXPECT_EXIT(
+      {
+        routeFailuresToStderr();
+        createExtractionDir([](const std::string&, uint32_t& err) {
+          err = ERROR_ACCESS_DENIED;
+          return false;
+        });
+      },
+      ::testing::ExitedWithCode(1),
+      AllOf(ResultOf([](const std::string& e) { return countLines(e, "Could not create dir (5)"); }, 10u),
+            HasSubstr("The launcher failed with error 7.")));
+  // No directory was made, and each attempt's reserved file stays.
+  EXPECT_TRUE(tempEntries(true).empty());
+  EXPECT_EQ(tempEntries(false).size(), 10u);
+}
+
+// A write call that fails part-way through a file: the remaining byte count
+// and the system's error are logged, the launcher ends with error 16 and the
+// directory with the partial file is removed.
+TEST_F(ExtractionDeathTest, AFailingWriteEndsTheLauncherAndRemovesTheDirectory) {
+  setFiles("2", "a.jar;lib\\b.dll");
+  std::vector<uint8_t> bytes;
+  appendRecord(bytes, "first", 5);
+  appendRecord(bytes, std::string(5000, 'b'), 5000);
+  EXPECT_EXIT(
+      {
+        routeFailuresToStderr();
+        int calls = 0;
+        failUnlessExtracted(extract(bytes, [&calls](void* file, const void* data, uint32_t size, uint32_t& written,
+                                                    uint32_t& err) {
+          // The first file goes through; the second gets 1000 bytes, then a failure.
+          if (++calls == 1) return writeToFile(file, data, size, written, err);
+          if (calls == 2) return writeToFile(file, data, 1000, written, err);
+          written = 0;
+          err = ERROR_DISK_FULL;
+          return false;
+        }));
+      },
+      ::testing::ExitedWithCode(1),
+      AllOf(HasSubstr("ERROR: WriteFile failed 4000 112\n"), HasSubstr("\\lib\\b.dll\n"),
+            HasSubstr("ERROR: Failed to extract "), HasSubstr("The launcher failed with error 16.")));
+  EXPECT_TRUE(tempEntries(true).empty());
+  EXPECT_EQ(tempEntries(false).size(), 1u);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void initializeLauncher() {
 }
 
 void launchApplication(ArgumentVector& arguments, bool installConsoleHandler) {
-  if (extractFiles() != 0) failWithMessage(keys::kMsgFatalError, keys::kFatalExtractionFailed);
+  failUnlessExtracted(extractFiles());
   setNativeLibraryPath();
   if (installConsoleHandler) {
     logMessage(L"registering ConsoleCtrlHandler");

@@ -44,16 +44,27 @@ std::vector<std::string> splitNames(const std::string& list) {
 
 }  // namespace
 
-void createExtractionDir() {
+bool writeToFile(void* file, const void* data, uint32_t size, uint32_t& written, uint32_t& lastError) {
+  DWORD n = 0;
+  BOOL ok = WriteFile(static_cast<HANDLE>(file), data, size, &n, nullptr);
+  lastError = GetLastError();
+  written = n;
+  return ok != FALSE;
+}
+
+bool makeDirectory(const std::string& path, uint32_t& lastError) {
+  BOOL made = CreateDirectoryA(path.c_str(), nullptr);
+  lastError = GetLastError();
+  return made != FALSE;
+}
+
+void createExtractionDir(const DirectoryCreateFn& create) {
   for (int attempt = 0; attempt < kDirAttempts; ++attempt) {
     std::string tempFile = makeTempFileName();
     extractionDir = formatA("%s_dir%d", tempFile.c_str(), static_cast<int32_t>(std::time(nullptr)));
     logMessage(L"Temp dir3: %S", extractionDir.c_str());
-    DWORD err = ERROR_FILENAME_EXCED_RANGE;
-    if (extractionDir.size() < kPathLimit) {
-      if (CreateDirectoryA(extractionDir.c_str(), nullptr)) return;
-      err = GetLastError();
-    }
+    uint32_t err = ERROR_FILENAME_EXCED_RANGE;
+    if (extractionDir.size() < kPathLimit && create(extractionDir, err)) return;
     logMessage(L"Could not create dir (%d)", static_cast<int>(err));
   }
   extractionDir.clear();
@@ -104,21 +115,16 @@ int copyPayloadBytesTo(ByteSource& source, const PayloadWriteFn& write, int64_t 
   return kCopyOk;
 }
 
-int copyPayloadBytes(ByteSource& source, void* target, int64_t count) {
-  HANDLE file = static_cast<HANDLE>(target);
+int copyPayloadBytes(ByteSource& source, void* target, int64_t count, const FileWriteFn& write) {
   return copyPayloadBytesTo(
       source,
-      [file](const void* data, uint32_t size, uint32_t& written, uint32_t& lastError) {
-        DWORD n = 0;
-        BOOL ok = WriteFile(file, data, size, &n, nullptr);
-        lastError = GetLastError();
-        written = n;
-        return ok != FALSE;
+      [target, &write](const void* data, uint32_t size, uint32_t& written, uint32_t& lastError) {
+        return write(target, data, size, written, lastError);
       },
       count);
 }
 
-int extractFile(ByteSource& source, const std::string& path) {
+int extractFile(ByteSource& source, const std::string& path, const FileWriteFn& write) {
   PayloadReader reader(source);
   int64_t size = 0;
   if (!reader.readLong(size)) failWithText(reader.failure());
@@ -136,10 +142,10 @@ int extractFile(ByteSource& source, const std::string& path) {
   if (!file) failFileNotCreated();
   // The handle closes on every way out, so a failed copy leaves a file that
   // the removal of the directory can delete.
-  return copyPayloadBytes(source, file.get(), size);
+  return copyPayloadBytes(source, file.get(), size, write);
 }
 
-int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSource) {
+int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSource, const FileWriteFn& write) {
   logMessage(L"extracting files");
   int32_t count = getConfigInt(keys::kEmbeddedFileCount);
   logMessage(L"Included files: %d", count);
@@ -170,7 +176,7 @@ int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSou
       if (!made && err != ERROR_ALREADY_EXISTS) logError(L"failed to create directory %S", dir.c_str());
     }
     std::string path = extractionDir + "\\" + name;
-    int result = extractFile(*source, path);
+    int result = extractFile(*source, path, write);
     if (result != kCopyOk) {
       logError(L"Failed to extract %S", path.c_str());
       return result;
@@ -189,6 +195,10 @@ int extractFiles() {
     source->seek(static_cast<int32_t>(configStore().configEndPosition));
     return source;
   });
+}
+
+void failUnlessExtracted(int result) {
+  if (result != kCopyOk) failWithMessage(keys::kMsgFatalError, keys::kFatalExtractionFailed);
 }
 
 void removeDirectoryContents(const std::string& path, bool descend) {
