@@ -27,5 +27,8 @@ wineserver -p || true    # without it every test pays for a fresh server
 # started by a test they would keep its output pipe open and CTest waiting.
 tests/wine/wine-run.sh "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-ctest --preset mingw -j"$jobs" --timeout 600 || status=1
+# A Windows test that fails is run once more: under Wine a test process now and
+# then fails to start (no output, 0.01 s) while other tests start theirs. Each
+# retried test is named in ctest's output; a real fault fails both times.
+ctest --preset mingw -j"$jobs" --timeout 600 --repeat until-pass:2 || status=1
 exit $status
