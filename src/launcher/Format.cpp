@@ -39,7 +39,8 @@ std::basic_string<Char> fromAscii(const std::string& s) {
   return std::basic_string<Char>(s.begin(), s.end());
 }
 
-struct Spec {
+// One conversion directive of a format: flags, width, precision, length prefix.
+struct Directive {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   long long width = -1;      // -1: none
   long long precision = -1;  // -1: none
@@ -58,58 +59,58 @@ std::string digitsOf(uint64_t value, unsigned base, bool upper) {
 }
 
 // Signed and unsigned integers with the given length prefix.
-int64_t takeSigned(Spec::Length length, va_list& args) {
+int64_t takeSigned(Directive::Length length, va_list& args) {
   switch (length) {
-    case Spec::kChar: return static_cast<signed char>(va_arg(args, int));
-    case Spec::kShort: return static_cast<short>(va_arg(args, int));
-    case Spec::kLong: return va_arg(args, long);
-    case Spec::kLongLong:
-    case Spec::k64: return va_arg(args, long long);
-    case Spec::k32: return va_arg(args, int32_t);
-    case Spec::kPtr:
-    case Spec::kDiff: return va_arg(args, ptrdiff_t);
-    case Spec::kSize: return static_cast<int64_t>(va_arg(args, size_t));
-    case Spec::kMax: return va_arg(args, intmax_t);
+    case Directive::kChar: return static_cast<signed char>(va_arg(args, int));
+    case Directive::kShort: return static_cast<short>(va_arg(args, int));
+    case Directive::kLong: return va_arg(args, long);
+    case Directive::kLongLong:
+    case Directive::k64: return va_arg(args, long long);
+    case Directive::k32: return va_arg(args, int32_t);
+    case Directive::kPtr:
+    case Directive::kDiff: return va_arg(args, ptrdiff_t);
+    case Directive::kSize: return static_cast<int64_t>(va_arg(args, size_t));
+    case Directive::kMax: return va_arg(args, intmax_t);
     default: return va_arg(args, int);
   }
 }
 
-uint64_t takeUnsigned(Spec::Length length, va_list& args) {
+uint64_t takeUnsigned(Directive::Length length, va_list& args) {
   switch (length) {
-    case Spec::kChar: return static_cast<unsigned char>(va_arg(args, unsigned int));
-    case Spec::kShort: return static_cast<unsigned short>(va_arg(args, unsigned int));
-    case Spec::kLong: return va_arg(args, unsigned long);
-    case Spec::kLongLong:
-    case Spec::k64: return va_arg(args, unsigned long long);
-    case Spec::k32: return va_arg(args, uint32_t);
-    case Spec::kPtr:
-    case Spec::kSize: return va_arg(args, size_t);
-    case Spec::kDiff: return static_cast<uint64_t>(va_arg(args, ptrdiff_t));
-    case Spec::kMax: return va_arg(args, uintmax_t);
+    case Directive::kChar: return static_cast<unsigned char>(va_arg(args, unsigned int));
+    case Directive::kShort: return static_cast<unsigned short>(va_arg(args, unsigned int));
+    case Directive::kLong: return va_arg(args, unsigned long);
+    case Directive::kLongLong:
+    case Directive::k64: return va_arg(args, unsigned long long);
+    case Directive::k32: return va_arg(args, uint32_t);
+    case Directive::kPtr:
+    case Directive::kSize: return va_arg(args, size_t);
+    case Directive::kDiff: return static_cast<uint64_t>(va_arg(args, ptrdiff_t));
+    case Directive::kMax: return va_arg(args, uintmax_t);
     default: return va_arg(args, unsigned int);
   }
 }
 
 // Sign or prefix, zero padding from the precision or the '0' flag, then digits.
-std::string integerField(const Spec& spec, const std::string& prefix, std::string digits) {
-  if (spec.precision == 0 && digits == "0") digits.clear();
-  if (spec.precision > 0 && static_cast<long long>(digits.size()) < spec.precision)
-    digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
+std::string integerField(const Directive& directive, const std::string& prefix, std::string digits) {
+  if (directive.precision == 0 && digits == "0") digits.clear();
+  if (directive.precision > 0 && static_cast<long long>(digits.size()) < directive.precision)
+    digits.insert(0, static_cast<size_t>(directive.precision) - digits.size(), '0');
   size_t total = prefix.size() + digits.size();
-  if (spec.zero && !spec.left && spec.precision < 0 && spec.width > 0 && static_cast<long long>(total) < spec.width)
-    digits.insert(0, static_cast<size_t>(spec.width) - total, '0');
+  if (directive.zero && !directive.left && directive.precision < 0 && directive.width > 0 && static_cast<long long>(total) < directive.width)
+    digits.insert(0, static_cast<size_t>(directive.width) - total, '0');
   return prefix + digits;
 }
 
-std::string floatingField(const Spec& spec, char conversion, double value) {
+std::string floatingField(const Directive& directive, char conversion, double value) {
   std::string f = "%";
-  if (spec.left) f += '-';
-  if (spec.plus) f += '+';
-  if (spec.space) f += ' ';
-  if (spec.alt) f += '#';
-  if (spec.zero) f += '0';
-  if (spec.width >= 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+  if (directive.left) f += '-';
+  if (directive.plus) f += '+';
+  if (directive.space) f += ' ';
+  if (directive.alt) f += '#';
+  if (directive.zero) f += '0';
+  if (directive.width >= 0) f += std::to_string(directive.width);
+  if (directive.precision >= 0) f += "." + std::to_string(directive.precision);
   f += conversion;
   int n = std::snprintf(nullptr, 0, f.c_str(), value);
   if (n <= 0) return std::string();
@@ -152,48 +153,48 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
       continue;
     }
     const Char* start = p++;
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
-      if (*p == '-') spec.left = true;
-      else if (*p == '+') spec.plus = true;
-      else if (*p == ' ') spec.space = true;
-      else if (*p == '#') spec.alt = true;
-      else if (*p == '0') spec.zero = true;
+      if (*p == '-') directive.left = true;
+      else if (*p == '+') directive.plus = true;
+      else if (*p == ' ') directive.space = true;
+      else if (*p == '#') directive.alt = true;
+      else if (*p == '0') directive.zero = true;
       else break;
     }
     if (*p == '*') {
       long long w = va_arg(args, int);
       if (w < 0) {
-        spec.left = true;
+        directive.left = true;
         w = -w;
       }
-      spec.width = w > kFieldCap ? kFieldCap : w;
+      directive.width = w > kFieldCap ? kFieldCap : w;
       ++p;
     } else if (*p >= '0' && *p <= '9') {
-      spec.width = readNumber(p);
+      directive.width = readNumber(p);
     }
     if (*p == '.') {
       ++p;
       if (*p == '*') {
         int pr = va_arg(args, int);
-        spec.precision = pr < 0 ? -1 : pr;  // a negative precision counts as none
+        directive.precision = pr < 0 ? -1 : pr;  // a negative precision counts as none
         ++p;
       } else {
-        spec.precision = readNumber(p);
+        directive.precision = readNumber(p);
       }
     }
-    if (p[0] == 'h' && p[1] == 'h') { spec.length = Spec::kChar; p += 2; }
-    else if (p[0] == 'h') { spec.length = Spec::kShort; ++p; }
-    else if (p[0] == 'l' && p[1] == 'l') { spec.length = Spec::kLongLong; p += 2; }
-    else if (p[0] == 'l') { spec.length = Spec::kLong; ++p; }
-    else if (p[0] == 'L') { spec.length = Spec::kLongDouble; ++p; }
-    else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') { spec.length = Spec::k64; p += 3; }
-    else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') { spec.length = Spec::k32; p += 3; }
-    else if (p[0] == 'I') { spec.length = Spec::kPtr; ++p; }
-    else if (p[0] == 'j') { spec.length = Spec::kMax; ++p; }
-    else if (p[0] == 'z') { spec.length = Spec::kSize; ++p; }
-    else if (p[0] == 't') { spec.length = Spec::kDiff; ++p; }
-    else if (p[0] == 'w') { spec.length = Spec::kWide; ++p; }
+    if (p[0] == 'h' && p[1] == 'h') { directive.length = Directive::kChar; p += 2; }
+    else if (p[0] == 'h') { directive.length = Directive::kShort; ++p; }
+    else if (p[0] == 'l' && p[1] == 'l') { directive.length = Directive::kLongLong; p += 2; }
+    else if (p[0] == 'l') { directive.length = Directive::kLong; ++p; }
+    else if (p[0] == 'L') { directive.length = Directive::kLongDouble; ++p; }
+    else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') { directive.length = Directive::k64; p += 3; }
+    else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') { directive.length = Directive::k32; p += 3; }
+    else if (p[0] == 'I') { directive.length = Directive::kPtr; ++p; }
+    else if (p[0] == 'j') { directive.length = Directive::kMax; ++p; }
+    else if (p[0] == 'z') { directive.length = Directive::kSize; ++p; }
+    else if (p[0] == 't') { directive.length = Directive::kDiff; ++p; }
+    else if (p[0] == 'w') { directive.length = Directive::kWide; ++p; }
 
     std::basic_string<Char> field;
     bool padWithZero = false;  // strings and characters pad with '0' under the '0' flag, as the C runtime does
@@ -201,23 +202,23 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
     switch (conversion) {
       case 'd':
       case 'i': {
-        int64_t v = takeSigned(spec.length, args);
+        int64_t v = takeSigned(directive.length, args);
         uint64_t mag = v < 0 ? (0 - static_cast<uint64_t>(v)) : static_cast<uint64_t>(v);
-        std::string sign = v < 0 ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-        field = fromAscii<Char>(integerField(spec, sign, digitsOf(mag, 10, false)));
+        std::string sign = v < 0 ? "-" : directive.plus ? "+" : directive.space ? " " : "";
+        field = fromAscii<Char>(integerField(directive, sign, digitsOf(mag, 10, false)));
         break;
       }
       case 'u':
       case 'o':
       case 'x':
       case 'X': {
-        uint64_t v = takeUnsigned(spec.length, args);
+        uint64_t v = takeUnsigned(directive.length, args);
         unsigned base = conversion == 'u' ? 10 : conversion == 'o' ? 8 : 16;
         std::string prefix;
-        if (spec.alt && v != 0 && base == 16) prefix = conversion == 'x' ? "0x" : "0X";
+        if (directive.alt && v != 0 && base == 16) prefix = conversion == 'x' ? "0x" : "0X";
         std::string digits = digitsOf(v, base, conversion == 'X');
-        if (spec.alt && base == 8 && digits[0] != '0') digits.insert(digits.begin(), '0');
-        field = fromAscii<Char>(integerField(spec, prefix, digits));
+        if (directive.alt && base == 8 && digits[0] != '0') digits.insert(digits.begin(), '0');
+        field = fromAscii<Char>(integerField(directive, prefix, digits));
         break;
       }
       case 'p': {
@@ -235,34 +236,34 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
       case 'G':
       case 'a':
       case 'A': {
-        double v = spec.length == Spec::kLongDouble ? static_cast<double>(va_arg(args, long double))
+        double v = directive.length == Directive::kLongDouble ? static_cast<double>(va_arg(args, long double))
                                                     : va_arg(args, double);
-        field = fromAscii<Char>(floatingField(spec, static_cast<char>(conversion), v));
-        spec.width = -1;  // the C runtime applied width and flags already
+        field = fromAscii<Char>(floatingField(directive, static_cast<char>(conversion), v));
+        directive.width = -1;  // the C runtime applied width and flags already
         break;
       }
       case 'c':
       case 'C': {
-        bool argIsWide = spec.length == Spec::kLong || spec.length == Spec::kWide ||
-                         (spec.length != Spec::kShort && (kWideFormat == (conversion == 'c')));
+        bool argIsWide = directive.length == Directive::kLong || directive.length == Directive::kWide ||
+                         (directive.length != Directive::kShort && (kWideFormat == (conversion == 'c')));
         int v = va_arg(args, int);
         if (argIsWide) field.push_back(convertUnit<Char>(static_cast<wchar_t>(v)));
         else field.push_back(convertUnit<Char>(static_cast<char>(v)));
-        padWithZero = spec.zero;
+        padWithZero = directive.zero;
         break;
       }
       case 's':
       case 'S': {
-        bool argIsWide = spec.length == Spec::kLong || spec.length == Spec::kWide ||
-                         (spec.length != Spec::kShort && (kWideFormat == (conversion == 's')));
+        bool argIsWide = directive.length == Directive::kLong || directive.length == Directive::kWide ||
+                         (directive.length != Directive::kShort && (kWideFormat == (conversion == 's')));
         if (argIsWide) {
           const wchar_t* s = va_arg(args, const wchar_t*);
-          field = s ? convertText<Char>(s, spec.precision) : convertText<Char>("(null)", spec.precision);
+          field = s ? convertText<Char>(s, directive.precision) : convertText<Char>("(null)", directive.precision);
         } else {
           const char* s = va_arg(args, const char*);
-          field = convertText<Char>(s ? s : "(null)", spec.precision);
+          field = convertText<Char>(s ? s : "(null)", directive.precision);
         }
-        padWithZero = spec.zero;
+        padWithZero = directive.zero;
         break;
       }
       case '%':
@@ -281,9 +282,9 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
         continue;
       }
     }
-    if (spec.width > 0 && static_cast<long long>(field.size()) < spec.width) {
-      size_t fill = static_cast<size_t>(spec.width) - field.size();
-      if (spec.left) field.append(fill, static_cast<Char>(' '));
+    if (directive.width > 0 && static_cast<long long>(field.size()) < directive.width) {
+      size_t fill = static_cast<size_t>(directive.width) - field.size();
+      if (directive.left) field.append(fill, static_cast<Char>(' '));
       else field.insert(0, fill, static_cast<Char>(padWithZero ? '0' : ' '));
     }
     out += field;
