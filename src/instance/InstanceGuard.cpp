@@ -8,11 +8,11 @@ std::string semaphoreNamespace(bool global) {
   return global ? "Global\\" : "Local\\";
 }
 
-std::string sanitiseInstanceKey(const std::string& key, const LeadBytes& leadBytes) {
+std::string sanitiseInstanceKey(const std::string& key, const LeadBytePredicate& isLead) {
   std::string out = key;
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if (leadBytes.test(c)) {
+    if (isLead && isLead(c)) {
       ++i;  // the trail byte belongs to this character
       continue;
     }

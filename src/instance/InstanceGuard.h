@@ -3,11 +3,12 @@
 // per-user process-id record, window raising) is in instance/win/.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "fs/PathRules.h"
 
 namespace wendle {
 
@@ -23,16 +24,13 @@ constexpr size_t kSemaphoreNameLimit = 6000;
 // The numbered scheme tries 0, 1, ... up to this number and no further.
 constexpr uint32_t kHighestInstanceNumber = 100000;
 
-// Bytes that begin a two-byte character in the narrow code page (none for
-// single-byte code pages and UTF-8, whose continuation bytes are never ASCII).
-using LeadBytes = std::bitset<256>;
-
 // "Global\" when global, else "Local\".
 std::string semaphoreNamespace(bool global);
 
 // The instance key with every backslash and blank replaced by '_'. The second
-// byte of a two-byte character is kept as it is, even when it is 0x5C.
-std::string sanitiseInstanceKey(const std::string& key, const LeadBytes& leadBytes);
+// byte of a two-byte character is kept as it is, even when it is 0x5C. isLead
+// tells the lead bytes of the key's code page (empty: none).
+std::string sanitiseInstanceKey(const std::string& key, const LeadBytePredicate& isLead);
 
 // base followed by the decimal number (when given); nothing when the result
 // and its terminator would not fit kSemaphoreNameLimit.

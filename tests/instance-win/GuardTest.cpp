@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "fs/Paths.h"
 #include "instance/win/SingleInstance.h"
 #include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
@@ -189,7 +190,9 @@ TEST_F(Guard, RecordedIdIsReadOnlyWhenItIsFourBytes) {
 // part of the character, not a separator, and stays in the name.
 TEST_F(Guard, DoubleByteCharacterKeepsItsSecondByte) {
   if (GetACP() != 932) GTEST_SKIP() << "needs code page 932 (LC_ALL=ja_JP.UTF-8)";
-  EXPECT_TRUE(fileApiLeadBytes().test(0x95));
+  LeadBytePredicate isLead = fileApiLeadBytePredicate();
+  ASSERT_TRUE(isLead);
+  EXPECT_TRUE(isLead(0x95));
   key_ = "c:\\wendle guard tests\\\x95\x5C" + std::to_string(GetCurrentProcessId()) + "\\app.exe";
   guardInstance(key_);
   std::string expected = "Local\\c:_wendle_guard_tests_\x95\x5C" + std::to_string(GetCurrentProcessId()) + "_app.exe0";
@@ -199,7 +202,7 @@ TEST_F(Guard, DoubleByteCharacterKeepsItsSecondByte) {
 
 TEST(LeadBytes, SingleByteCodePageHasNone) {
   if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252";
-  EXPECT_TRUE(fileApiLeadBytes().none());
+  EXPECT_FALSE(fileApiLeadBytePredicate());
 }
 
 }  // namespace

@@ -12,11 +12,8 @@ namespace wendle {
 namespace {
 
 // Shift-JIS (code page 932): lead bytes 0x81-0x9F and 0xE0-0xFC.
-LeadBytes shiftJisLeadBytes() {
-  LeadBytes lead;
-  for (int b = 0x81; b <= 0x9F; ++b) lead.set(b);
-  for (int b = 0xE0; b <= 0xFC; ++b) lead.set(b);
-  return lead;
+LeadBytePredicate shiftJisLeadBytes() {
+  return [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
 }
 
 TEST(InstanceKey, BackslashesAndBlanksBecomeUnderscores) {
@@ -29,7 +26,7 @@ TEST(InstanceKey, BackslashesAndBlanksBecomeUnderscores) {
       {"c:\\x\ty/z.exe", "c:_x\ty/z.exe"},  // only backslash and blank change
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(sanitiseInstanceKey(c.key, LeadBytes()), c.sanitised) << c.key;
+  for (const Case& c : cases) EXPECT_EQ(sanitiseInstanceKey(c.key, LeadBytePredicate()), c.sanitised) << c.key;
 }
 
 TEST(InstanceKey, SecondByteOfADoubleByteCharacterIsKept) {
@@ -37,14 +34,14 @@ TEST(InstanceKey, SecondByteOfADoubleByteCharacterIsKept) {
   const std::string key = "c:\\\x95\x5C\\a \x82\xA0.exe";
   EXPECT_EQ(sanitiseInstanceKey(key, shiftJisLeadBytes()), "c:_\x95\x5C_a_\x82\xA0.exe");
   // Read as a single-byte code page the same bytes are three characters.
-  EXPECT_EQ(sanitiseInstanceKey(key, LeadBytes()), "c:_\x95__a_\x82\xA0.exe");
+  EXPECT_EQ(sanitiseInstanceKey(key, LeadBytePredicate()), "c:_\x95__a_\x82\xA0.exe");
   // A lead byte at the very end has no second byte to skip.
   EXPECT_EQ(sanitiseInstanceKey("a \x95", shiftJisLeadBytes()), "a_\x95");
 }
 
 // Two paths that differ only in a double-byte character must not meet.
 TEST(InstanceKey, DoubleByteCharactersDoNotCollideWithTheirUnderscoreForm) {
-  LeadBytes lead = shiftJisLeadBytes();
+  LeadBytePredicate lead = shiftJisLeadBytes();
   EXPECT_NE(sanitiseInstanceKey("c:\\\x95\x5C.exe", lead), sanitiseInstanceKey("c:\\\x95_.exe", lead));
 }
 

@@ -59,24 +59,9 @@ std::string ownInstanceKey() {
   return getFullPath(getModulePath(), false);
 }
 
-LeadBytes fileApiLeadBytes() {
-  LeadBytes lead;
-  CPINFO info{};
-  BOOL ok = GetCPInfo(AreFileApisANSI() ? CP_ACP : CP_OEMCP, &info);
-  DWORD err = GetLastError();
-  if (!ok) {
-    logError(L"GetCPInfo failed (%d)", static_cast<int>(err));
-    return lead;
-  }
-  // Pairs of inclusive ranges, ended by a zero pair.
-  for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
-    for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b) lead.set(static_cast<size_t>(b));
-  return lead;
-}
-
 void guardInstance(const std::string& instanceKey) {
   std::string base = semaphoreNamespace(getConfigInt(keys::kGlobalSemaphore) != 0) +
-                     sanitiseInstanceKey(instanceKey, fileApiLeadBytes());
+                     sanitiseInstanceKey(instanceKey, fileApiLeadBytePredicate());
   if (getConfigInt(keys::kSingleInstance) == 0) {
     numberedInstance(base);
     return;

@@ -16,9 +16,6 @@ namespace wendle {
 // and with backslash runs collapsed.
 std::string ownInstanceKey();
 
-// The two-byte lead bytes of the code page of the file functions.
-LeadBytes fileApiLeadBytes();
-
 // The guard for the given instance key, with settings keys 158, 10005 and 10007.
 // Returns when this instance may run (instanceSemaphoreName then set, unless
 // the name would not fit); ends the process with exitLauncher(0) when another
