@@ -118,13 +118,18 @@ void emptyVersionCache() { RegDeleteTreeA(HKEY_CURRENT_USER, "SOFTWARE\\brackwat
 struct Series {
   const char* name;
   std::vector<Sample> samples;
-  double median() const {
+  // The q-quantile (0 to 1) of the samples, interpolated between neighbours.
+  double quantile(double q) const {
     std::vector<double> v;
     for (const Sample& s : samples) v.push_back(s.ms);
     std::sort(v.begin(), v.end());
     if (v.empty()) return 0;
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    const double at = q * static_cast<double>(v.size() - 1);
+    const size_t lo = static_cast<size_t>(at);
+    const size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
   }
+  double median() const { return quantile(0.5); }
   bool allHandedOver() const {
     return std::all_of(samples.begin(), samples.end(), [](const Sample& s) { return s.handedOver; });
   }
@@ -138,7 +143,9 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const std::wstring stub = fullPath(argv[1]), empty = fullPath(argv[2]), jre = fullPath(argv[3]);
-  const int rounds = argc > 4 ? std::max(1, _wtoi(argv[4])) : 15;
+  // 0 rounds: only prepare the launcher and its folder, and leave them for a
+  // trace of single runs (the folder's path is printed).
+  const int rounds = argc > 4 ? std::max(0, _wtoi(argv[4])) : 15;
 
   wchar_t tmp[MAX_PATH + 1];
   DWORD len = GetTempPathW(MAX_PATH + 1, tmp);
@@ -171,7 +178,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fclose(f);
   }
 
-    // Runs see only what the benchmark sets: its own temporary folder, no log
+  // Runs see only what the benchmark sets: its own temporary folder, no log
   // unless asked, the stamp file.
   SetEnvironmentVariableW(L"TMP", runTemp.c_str());
   SetEnvironmentVariableW(L"TEMP", runTemp.c_str());
@@ -179,6 +186,10 @@ int wmain(int argc, wchar_t** argv) {
   SetEnvironmentVariableW(L"STRANDIX_LOG", nullptr);
   SetEnvironmentVariableW(L"WENDLE_BENCH_STAMP", stampFile.c_str());
 
+  if (rounds == 0) {
+    std::printf("prepared %ls (TMP=%ls, WENDLE_BENCH_STAMP=%ls)\n", app.c_str(), runTemp.c_str(), stampFile.c_str());
+    return 0;
+  }
   Series empties{"empty program", {}}, warm{"launcher, warm cache", {}}, cold{"launcher, cold cache", {}},
       warmLog{"launcher, warm cache, log on", {}};
   // One launch fills the cache and warms the file cache for both programs.
@@ -200,12 +211,21 @@ int wmain(int argc, wchar_t** argv) {
   }
   emptyDir(dir);
 
+  // Every sample in the order taken, when asked: the medians hide two modes.
+  if (_wgetenv(L"WENDLE_BENCH_SAMPLES")) {
+    for (const Series* x : {&empties, &warm, &cold, &warmLog}) {
+      std::printf("%s:", x->name);
+      for (const Sample& v : x->samples) std::printf(" %.0f", v.ms);
+      std::printf("\n");
+    }
+  }
   const double base = empties.median();
   std::printf("median of %d alternating runs, from CreateProcessW to the runtime's JNI_CreateJavaVM\n", rounds);
   for (const Series* x : {&empties, &warm, &cold, &warmLog}) {
     const char* end = x == &empties ? "main" : x->allHandedOver() ? "JNI_CreateJavaVM" : "process end (no hand-over)";
-    std::printf("%-30s %8.1f ms  x%.2f  (to %s, last exit code %lu)\n", x->name, x->median(), x->median() / base, end,
-                x->samples.back().exitCode);
+    std::printf("%-30s %8.1f ms  x%.2f  (to %s, last exit code %lu; min %.1f, quartiles %.1f-%.1f)\n", x->name,
+                x->median(), x->median() / base, end, x->samples.back().exitCode, x->quantile(0),
+                x->quantile(0.25), x->quantile(0.75));
   }
   return 0;
 }
