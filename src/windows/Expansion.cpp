@@ -83,6 +83,15 @@ void upperAscii(std::basic_string<Char>& s) {
     if (c >= 'a' && c <= 'z') c = static_cast<Char>(c - 'a' + 'A');
 }
 
+// Whether text holds a "${" at all. Without one no environment entry can match,
+// and text only changes where one does, so the rest of the entries are skipped.
+template <typename Text>
+bool hasReference(const Text& text) {
+  using Char = typename Text::value_type;
+  const Char opening[] = {static_cast<Char>('$'), static_cast<Char>('{'), 0};
+  return text.find(opening) != Text::npos;
+}
+
 // One environment entry "NAME=value": ${NAME} and its upper-cased twin.
 template <typename Text>
 void expandEnvironmentEntry(Text& text, const Text& entry, size_t limit) {
@@ -179,7 +188,10 @@ void expandWith(std::wstring& text, bool ansiForms, const WideExpansionInputs& i
         break;
     }
   }
-  for (const std::wstring& entry : in.environment) expandEnvironmentEntry(text, entry, limit);
+  for (const std::wstring& entry : in.environment) {
+    if (!hasReference(text)) break;
+    expandEnvironmentEntry(text, entry, limit);
+  }
 }
 
 void expandNarrowWith(std::string& text, const NarrowExpansionInputs& in, size_t limit) {
@@ -193,7 +205,10 @@ void expandNarrowWith(std::string& text, const NarrowExpansionInputs& in, size_t
       case Row::kUserTemp: replaceAllIn(text, name, in.tempDirectory, limit); break;
     }
   }
-  for (const std::string& entry : in.environment) expandEnvironmentEntry(text, entry, limit);
+  for (const std::string& entry : in.environment) {
+    if (!hasReference(text)) break;
+    expandEnvironmentEntry(text, entry, limit);
+  }
 }
 
 }  // namespace wendle

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "fs/win/BufferCall.h"
@@ -172,9 +174,17 @@ const std::wstring& exeDirectoryW() {
 
 namespace {
 // Edits narrow text as UTF-16 and keeps the result only when both conversions
-// succeed without loss; otherwise the text stays as it was.
+// succeed without loss; otherwise the text stays as it was. Every code page the
+// file functions use maps the bytes below 0x80 to the same UTF-16 units, so
+// ASCII text is edited as it is, without the two conversions.
 template <typename Edit>
 void editAsWide(std::string& path, Edit edit) {
+  if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::wstring wide(path.begin(), path.end());
+    edit(wide);
+    path.assign(wide.begin(), wide.end());  // the edits keep ASCII text ASCII
+    return;
+  }
   std::wstring wide;
   if (!wideFromCodePage(fileApiCodePage(), path, wide)) return;
   edit(wide);
@@ -215,8 +225,11 @@ std::string getFullPath(const std::string& path, bool keepCase) {
     logError(L"GetFullPathNameA failed for %S (%d)", resolved.c_str(), static_cast<int>(err));
     full = resolved;
   }
-  if (!keepCase) lowerCasePath(full);
-  collapseBackslashes(full);
+  // One pass through UTF-16 for both edits.
+  editAsWide(full, [keepCase](std::wstring& wide) {
+    if (!keepCase) lowerCaseAsciiW(wide);
+    collapseBackslashesW(wide);
+  });
   return full;
 }
 
