@@ -31,12 +31,17 @@ udir=$(winepath -u "$dir")
 cp "$bin/bench_launch_empty.exe" "$udir/empty.exe"
 cp "$udir/app.exe" "$udir/app-log.exe"
 export WENDLE_BENCH_STAMP="$dir\\stamp.bin"
+# Started through cmd, as a Windows parent: a process started from the shell
+# has no new_process request to be found by. The temporary folder is the
+# benchmark's own, as in bench_launch (Wine gives cmd the prefix's TMP): the
+# stand-in runtime ends each start before the launcher removes its files.
+start() { wine cmd /c "set TMP=$dir\\tmp&& set TEMP=$dir\\tmp&& $*" </dev/null >/dev/null 2>&1; }
 # Fills the version cache, so that the traced starts are warm ones.
-wine cmd /c "$dir\\app.exe" /run </dev/null >/dev/null 2>&1
+start "$dir\\app.exe" /run
 mark=$(wc -l <"$log")
-wine cmd /c "$dir\\empty.exe" </dev/null >/dev/null 2>&1
-wine cmd /c "$dir\\app.exe" /run </dev/null >/dev/null 2>&1
-WENDLE_LOG=yes wine cmd /c "$dir\\app-log.exe" /run </dev/null >/dev/null 2>&1
+start "$dir\\empty.exe"
+start "$dir\\app.exe" /run
+WENDLE_LOG=yes start "$dir\\app-log.exe" /run
 wineserver -k
 wineserver -w
 rm -rf "$udir"
