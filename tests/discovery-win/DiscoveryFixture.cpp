@@ -5,18 +5,10 @@
 #include "jvm_discovery/JvmLibrary.h"
 #include "launcher/Errors.h"
 #include "payload/ConfigStore.h"
+#include "support/Scenario.h"
 
 namespace wendle::test {
 namespace {
-
-std::wstring hostPath(const char* linuxPath) {
-  std::wstring p = wideText(linuxPath);
-  if (!p.empty() && p[0] == L'/') {
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    p = L"Z:" + p;
-  }
-  return p;
-}
 
 void copyFresh(const std::wstring& from, const std::wstring& to) {
   std::string bytes = readFileBytes(from);
@@ -56,14 +48,14 @@ std::wstring wideText(const std::string& narrow) {
   return out;
 }
 
-std::wstring makeRuntime(const std::wstring& dir, const RuntimeSpec& spec) {
-  std::wstring bin = dir + L"\\" + spec.binFolder;
+std::wstring makeRuntime(const std::wstring& dir, const RuntimeLayout& layout) {
+  std::wstring bin = dir + L"\\" + layout.binFolder;
   makeDirectories(bin);
   copyFresh(standinJava(), bin + L"\\java.exe");
-  if (spec.javaw) copyFresh(standinJava(), bin + L"\\javaw.exe");
-  std::string cfg = spec.firstLine + "\n" + std::to_string(spec.exitCode) + "\n" + std::to_string(spec.delayMs) + "\n";
+  if (layout.javaw) copyFresh(standinJava(), bin + L"\\javaw.exe");
+  std::string cfg = layout.firstLine + "\n" + std::to_string(layout.exitCode) + "\n" + std::to_string(layout.delayMs) + "\n";
   writeFileBytes(bin + L"\\java.cfg", cfg);
-  for (const std::wstring& variant : spec.variants) {
+  for (const std::wstring& variant : layout.variants) {
     makeDirectories(bin + L"\\" + variant);
     copyFresh(standinJvmDll(), bin + L"\\" + variant + L"\\jvm.dll");
   }

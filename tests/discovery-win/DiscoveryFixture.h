@@ -23,7 +23,7 @@ std::wstring standinUnpack200();
 std::string narrowText(const std::wstring& wide);  // ANSI code page
 std::wstring wideText(const std::string& narrow);
 
-struct RuntimeSpec {
+struct RuntimeLayout {
   std::string firstLine = "java version \"1.8.0_66\"";  // first standard-error line of -version
   int exitCode = 0;
   int delayMs = 0;
@@ -34,7 +34,7 @@ struct RuntimeSpec {
 
 // Lays out dir\<binFolder>\java.exe (written anew, so its last-write time is
 // fresh), java.cfg and the jvm.dll variants. Returns dir.
-std::wstring makeRuntime(const std::wstring& dir, const RuntimeSpec& spec = RuntimeSpec());
+std::wstring makeRuntime(const std::wstring& dir, const RuntimeLayout& layout = RuntimeLayout());
 // How often dir\<binFolder>\java.exe ran.
 int runCount(const std::wstring& dir, const std::wstring& binFolder = L"bin");
 

@@ -61,9 +61,9 @@ TEST_F(DiscoveryScenario, LaunchHandsTheFoundRuntimeToJvmCreation) {
 }
 
 TEST_F(DiscoveryScenario, NoUsableRuntimeEndsWithItsMessages) {
-  RuntimeSpec spec;
-  spec.variants = {};
-  std::wstring runtime = makeRuntime(scenario_.path(L"jre"), spec);
+  RuntimeLayout layout;
+  layout.variants = {};
+  std::wstring runtime = makeRuntime(scenario_.path(L"jre"), layout);
   RunResult r = launch(payloadWith("A" + narrowText(runtime)));
   EXPECT_EQ(r.exitCode, 1u);
   std::string expected = "Runtime at " + narrowText(runtime) + " unusable.\r\n\r\nLog: ";

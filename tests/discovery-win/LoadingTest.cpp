@@ -33,9 +33,9 @@ class Loading : public DiscoveryTest {
 
 TEST_F(Loading, PreferredVariantFirstThenTheFixedList) {
   setting(keys::kPreferredJvmVariant, "server");
-  RuntimeSpec spec;
-  spec.variants = {L"classic"};
-  std::string bin = narrowText(makeRuntime(path(L"jre"), spec)) + "\\bin";
+  RuntimeLayout layout;
+  layout.variants = {L"classic"};
+  std::string bin = narrowText(makeRuntime(path(L"jre"), layout)) + "\\bin";
   HMODULE library = loadJvmDll(bin + "\\java.exe");
   ASSERT_NE(library, nullptr);
   std::vector<std::wstring> expected;
@@ -49,7 +49,7 @@ TEST_F(Loading, PreferredVariantFirstThenTheFixedList) {
 
 TEST_F(Loading, PathKeepsTheLoadedRuntimeAndDropsTheOthers) {
   std::string before = pathVariable();
-  RuntimeSpec none;
+  RuntimeLayout none;
   none.variants = {};
   std::string jdkBin = narrowText(makeRuntime(path(L"jdk"), none)) + "\\bin";
   EXPECT_EQ(loadJvmDll(jdkBin + "\\java.exe"), nullptr);
@@ -59,7 +59,7 @@ TEST_F(Loading, PathKeepsTheLoadedRuntimeAndDropsTheOthers) {
   EXPECT_EQ(getenv("PATH"), before);  // the C runtime's copy too
 
   // A JDK whose own bin has no library: its private runtime is used.
-  RuntimeSpec privateJre;
+  RuntimeLayout privateJre;
   privateJre.binFolder = L"jre\\bin";
   privateJre.variants = {L"client"};
   makeRuntime(path(L"jdk"), privateJre);
@@ -72,9 +72,9 @@ TEST_F(Loading, PathKeepsTheLoadedRuntimeAndDropsTheOthers) {
 }
 
 TEST_F(Loading, LibraryThatExistsButDoesNotLoad) {
-  RuntimeSpec spec;
-  spec.variants = {};
-  std::wstring dir = makeRuntime(path(L"jre"), spec);
+  RuntimeLayout layout;
+  layout.variants = {};
+  std::wstring dir = makeRuntime(path(L"jre"), layout);
   CreateDirectoryW((dir + L"\\bin\\hotspot").c_str(), nullptr);
   writeFileBytes(dir + L"\\bin\\hotspot\\jvm.dll", "not a library");
   EXPECT_EQ(loadJvmDll(narrowText(dir) + "\\bin\\javaw.exe"), nullptr);

@@ -43,7 +43,7 @@ class Registry : public DiscoveryTest {
 };
 
 TEST_F(Registry, JavaSoftVersionsAreTriedInDescendingTextOrder) {
-  RuntimeSpec failing;
+  RuntimeLayout failing;
   failing.exitCode = 1;
   registerJavaSoft(kJre, "1.8", makeRuntime(path(L"v18"), failing));
   registerJavaSoft(kJre, "1.8.0_101", makeRuntime(path(L"v18_101"), failing));
@@ -85,9 +85,9 @@ TEST_F(Registry, CurrentVersionChoices) {
     deleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
     setting(keys::kRequireJdk, c.jdkRequired ? "1" : "0");
     Scenario folders;
-    RuntimeSpec jdkSpec;
-    jdkSpec.binFolder = L"jre\\bin";
-    std::wstring jre = makeRuntime(folders.path(L"jre")), jdk = makeRuntime(folders.path(L"jdk"), jdkSpec);
+    RuntimeLayout jdkLayout;
+    jdkLayout.binFolder = L"jre\\bin";
+    std::wstring jre = makeRuntime(folders.path(L"jre")), jdk = makeRuntime(folders.path(L"jdk"), jdkLayout);
     CreateDirectoryW((jdk + L"\\lib").c_str(), nullptr);
     writeFileBytes(jdk + L"\\lib\\tools.jar", "jar");
     setRegistryString(HKEY_LOCAL_MACHINE, kJre, "CurrentVersion", c.jreCurrent);

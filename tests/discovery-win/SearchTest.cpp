@@ -36,11 +36,11 @@ class Search : public DiscoveryTest {
     SetEnvironmentVariableA("STRANDIX_JAVA_HOME", nullptr);
     DiscoveryTest::TearDown();
   }
-  static RuntimeSpec withoutLibrary(const char* line = "java version \"1.8.0_66\"") {
-    RuntimeSpec spec;
-    spec.firstLine = line;
-    spec.variants = {};
-    return spec;
+  static RuntimeLayout withoutLibrary(const char* line = "java version \"1.8.0_66\"") {
+    RuntimeLayout layout;
+    layout.firstLine = line;
+    layout.variants = {};
+    return layout;
   }
   void locationFile(const wchar_t* name, const std::string& line) {
     writeFileBytes(path(L"app\\.strandix\\") + name, line + "\r\n");

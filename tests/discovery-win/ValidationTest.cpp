@@ -168,9 +168,9 @@ TEST_F(Validation, CacheMissesRunAgainAndOverwrite) {
 }
 
 TEST_F(Validation, FailedRunIsMarkedAndRunAgain) {
-  RuntimeSpec spec;
-  spec.exitCode = 3;
-  std::wstring dir = makeRuntime(path(L"jre"), spec);
+  RuntimeLayout layout;
+  layout.exitCode = 3;
+  std::wstring dir = makeRuntime(path(L"jre"), layout);
   EXPECT_FALSE(check(dir, "", "", false));
   EXPECT_TRUE(log_.contains(L"Exit Code 3"));
   EXPECT_EQ(cachedVersion(dir), "1.0.0");
@@ -179,9 +179,9 @@ TEST_F(Validation, FailedRunIsMarkedAndRunAgain) {
 }
 
 TEST_F(Validation, RuntimeThatNeverFinishesIsEndedAfterTheLimit) {
-  RuntimeSpec spec;
-  spec.delayMs = 60000;
-  std::wstring dir = makeRuntime(path(L"jre"), spec);
+  RuntimeLayout layout;
+  layout.delayMs = 60000;
+  std::wstring dir = makeRuntime(path(L"jre"), layout);
   std::string exe = getFullPath(narrowText(dir) + "\\bin\\java.exe", false);
   std::string version;
   EXPECT_FALSE(getVersionByExecution(exe, lastWriteOf(dir), version, 300));
@@ -204,7 +204,7 @@ TEST_F(Validation, JdkRequiredNeedsToolsJar) {
 }
 
 TEST_F(Validation, LocatePrefersThePrivateRuntime) {
-  RuntimeSpec inner;
+  RuntimeLayout inner;
   inner.binFolder = L"jre\\bin";
   std::wstring dir = makeRuntime(makeRuntime(path(L"jdk")), inner);
   std::string exe;
@@ -221,9 +221,9 @@ TEST_F(Validation, WindowedLauncherNeedsJavaw) {
   std::string exe;
   EXPECT_FALSE(check(without, "", "", false, nullptr, &exe));
   EXPECT_EQ(exe.substr(exe.size() - 9), "javaw.exe");
-  RuntimeSpec spec;
-  spec.javaw = true;
-  std::wstring with = makeRuntime(path(L"b"), spec);
+  RuntimeLayout layout;
+  layout.javaw = true;
+  std::wstring with = makeRuntime(path(L"b"), layout);
   EXPECT_TRUE(check(with, "", "", false, nullptr, &exe));
   EXPECT_EQ(exe.substr(exe.size() - 9), "javaw.exe");
 }

@@ -14,17 +14,6 @@ namespace wendle::test {
 
 inline constexpr const char* kPidsKey = "SOFTWARE\\brackwater\\wendle\\pids\\";
 
-// A Linux path of the build tree as Wine sees it.
-inline std::wstring hostPath(const std::string& linuxPath) {
-  std::wstring p = fromUtf8(linuxPath);
-  if (!p.empty() && p[0] == L'/') {
-    for (wchar_t& c : p)
-      if (c == L'/') c = L'\\';
-    p = L"Z:" + p;
-  }
-  return p;
-}
-
 inline std::string ansi(const std::wstring& w) {
   int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');

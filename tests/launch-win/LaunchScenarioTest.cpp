@@ -20,21 +20,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::wstring fromHost(const char* linuxPath) {
-  std::wstring p = fromUtf8(linuxPath);
-  if (!p.empty() && p[0] == L'/') {
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    p = L"Z:" + p;
-  }
-  return p;
-}
-
 std::string utf8(const std::wstring& w) { return toUtf8(w); }
 
 class JvmLaunch : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!pathExists(fromHost(WENDLE_STANDIN_JAVA_EXE))) GTEST_SKIP() << "no stand-in java.exe built";
+    if (!pathExists(hostPath(WENDLE_STANDIN_JAVA_EXE))) GTEST_SKIP() << "no stand-in java.exe built";
     payload_ = basePayload();
     payload_.messages.push_back({keys::kMsgClassPathEntryMissing, u"Class path entry {0} is missing."});
     payload_.messages.push_back({keys::kMsgClassPathVariableUnset, u"Variable {0} is not set."});
@@ -56,8 +47,8 @@ class JvmLaunch : public ::testing::Test {
   void makeRuntime(const std::wstring& name, const std::string& versionLine) {
     std::wstring home = sc_.path(name);
     for (const std::wstring& d : {home, home + L"\\bin", home + L"\\bin\\server"}) CreateDirectoryW(d.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW(fromHost(WENDLE_STANDIN_JAVA_EXE).c_str(), (home + L"\\bin\\java.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(fromHost(WENDLE_STANDIN_JVM_DLL).c_str(), (home + L"\\bin\\server\\jvm.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_JAVA_EXE).c_str(), (home + L"\\bin\\java.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_JVM_DLL).c_str(), (home + L"\\bin\\server\\jvm.dll").c_str(), FALSE));
     ASSERT_TRUE(writeFileBytes(home + L"\\bin\\java.cfg", versionLine + "\n"));
     javaHome_ = home;
   }
@@ -409,7 +400,7 @@ TEST_F(JvmLaunch, HelperLibrary) {
   set(keys::kInstallationDirectory, utf8(home));
   CreateDirectoryW(home.c_str(), nullptr);
   CreateDirectoryW((home + L"\\.strandix").c_str(), nullptr);
-  ASSERT_TRUE(CopyFileW(fromHost(WENDLE_STANDIN_HELPER_DLL).c_str(), (home + L"\\.strandix\\sdxinst.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_HELPER_DLL).c_str(), (home + L"\\.strandix\\sdxinst.dll").c_str(), FALSE));
   RunResult r = launch(L"/run");
   LAUNCH_OR_SKIP(r);
   EXPECT_EQ(r.exitCode, 0u) << utf8(r.log);
@@ -424,7 +415,7 @@ TEST_F(JvmLaunch, HelperLibrary) {
   EXPECT_EQ(r.exitCode, 0u);
 
   // A library without the export.
-  ASSERT_TRUE(CopyFileW(fromHost(WENDLE_STANDIN_JVM_DLL).c_str(), (home + L"\\.strandix\\sdxinst.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_JVM_DLL).c_str(), (home + L"\\.strandix\\sdxinst.dll").c_str(), FALSE));
   r = launch(L"/run");
   EXPECT_TRUE(r.logHasLine(L"ERROR: did not find register natives in helper dll"));
   EXPECT_EQ(r.exitCode, 0u);

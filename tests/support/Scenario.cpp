@@ -23,15 +23,6 @@ std::wstring widen(const char* s) {
   return w;
 }
 
-// A Linux path of the build tree as Wine sees it (drive Z: is the root).
-std::wstring hostPath(const char* linuxPath) {
-  std::wstring p = widen(linuxPath);
-  if (!p.empty() && p[0] == L'/') {
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    p = L"Z:" + p;
-  }
-  return p;
-}
 
 std::string narrow(const std::wstring& w) {
   int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -105,6 +96,17 @@ std::atomic<int> scenarioCounter{0};
 }  // namespace
 
 std::wstring fromUtf8(const std::string& bytes) { return widen(bytes.c_str()); }
+
+// A Linux path of the build tree as Wine sees it (drive Z: is the root).
+std::wstring hostPath(const std::string& linuxPath) {
+  std::wstring p = fromUtf8(linuxPath);
+  if (!p.empty() && p[0] == L'/') {
+    std::replace(p.begin(), p.end(), L'/', L'\\');
+    p = L"Z:" + p;
+  }
+  return p;
+}
+
 
 std::string toUtf8(const std::wstring& text) {
   int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
