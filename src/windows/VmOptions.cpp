@@ -20,11 +20,20 @@ const std::wstring kAppendDirective = L"-classpath/a ";
 const std::wstring kFormatAsDefault = L"-Dsun.locale.formatasdefault=";
 const std::string kClassPathOption = "-Djava.class.path=";
 
-// How many options files are being read, one inside the other.
-int includeDepth = 0;
-// Files opened by includes since the outermost file began: with two includes
-// per file, the depth limit alone would allow 2^32 openings.
-int includesOpened = 0;
+// Include openings below one top-level line (a settings token, a version
+// line, a "-J" argument, a line of the default file): with two includes per
+// file, the depth limit alone would allow 2^32 openings. Each top-level line
+// has a budget of its own, so one line's chain never costs a later line its includes.
+struct IncludeBudget {
+  int opened = 0;
+};
+
+void processLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line, VmOptionList& options,
+                 ClassPathOverrides& overrides, int depth, IncludeBudget& budget);
+// depth: how many options files are open, this one included. budget: shared by
+// every line (an included file), or null for a fresh one per line.
+void readLines(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
+               ClassPathOverrides& overrides, int depth, IncludeBudget* budget);
 
 bool startsWith(const std::wstring& text, const std::wstring& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -52,7 +61,7 @@ void setDirective(LaunchSystem& system, std::optional<std::string>& field, const
 }
 
 void includeFile(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
-                 VmOptionList& options, ClassPathOverrides& overrides) {
+                 VmOptionList& options, ClassPathOverrides& overrides, int depth, IncludeBudget& budget) {
   std::wstring unexpanded = line.substr(kIncludeDirective.size());
   cutToBuffer(unexpanded, L"vmoptions include name");
   std::wstring expanded = unexpanded;
@@ -63,18 +72,18 @@ void includeFile(LaunchSystem& system, const wchar_t* includingFile, const std::
     logError(L"vmoptions include path too long, not read: %s", resolved.c_str());
     return;
   }
-  if (includeDepth >= kMaxIncludeDepth) {
+  if (depth >= kMaxIncludeDepth) {
     logError(L"vmoptions includes nested deeper than %d, not read: %s", kMaxIncludeDepth, resolved.c_str());
     return;
   }
-  if (++includesOpened > kMaxIncludedFiles) {
+  if (++budget.opened > kMaxIncludedFiles) {
     logError(L"vmoptions includes more than %d files, not read: %s", kMaxIncludedFiles, resolved.c_str());
     return;
   }
   void* file = system.openOptionsFile(resolved);
   logMessage(L"adding vmoptions from (%p) <%s> (%s)", file, resolved.c_str(),
              expanded.c_str());
-  readOptionsFile(system, resolved.c_str(), file, options, overrides);
+  readLines(system, resolved.c_str(), file, options, overrides, depth + 1, &budget);
   logMessage(L"adding vmoptions 2");
   logMessage(L"adding vmoptions 3");
 }
@@ -146,8 +155,21 @@ std::vector<std::string> splitAtSemicolons(const std::string& text) {
 
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
                        VmOptionList& options, ClassPathOverrides& overrides) {
+  IncludeBudget budget;
+  processLine(system, includingFile, line, options, overrides, 0, budget);
+}
+
+void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
+                     ClassPathOverrides& overrides) {
+  readLines(system, includingFile, file, options, overrides, 1, nullptr);
+}
+
+namespace {
+
+void processLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line, VmOptionList& options,
+                 ClassPathOverrides& overrides, int depth, IncludeBudget& budget) {
   if (startsWith(line, kIncludeDirective)) {
-    includeFile(system, includingFile, line, options, overrides);
+    includeFile(system, includingFile, line, options, overrides, depth, budget);
   } else if (startsWith(line, kReplaceDirective)) {
     setDirective(system, overrides.replacement, line.substr(kReplaceDirective.size()));
   } else if (startsWith(line, kPrependDirective)) {
@@ -160,11 +182,9 @@ void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const
   }
 }
 
-void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
-                     ClassPathOverrides& overrides) {
+void readLines(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
+               ClassPathOverrides& overrides, int depth, IncludeBudget* budget) {
   if (file == nullptr) return;
-  if (includeDepth == 0) includesOpened = 0;  // an outermost file: a fresh budget
-  ++includeDepth;
   std::string piece;
   while (system.readLinePiece(file, piece)) {
     if (piece.size() >= kOptionBufferSize) piece.resize(kOptionBufferSize - 1);  // a reader's promise, kept here
@@ -176,11 +196,13 @@ void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* f
     if (text[0] == '#') continue;
     std::wstring line = widenBytes(text);
     system.expandWide(line, true, kOptionBufferSize);
-    processOptionLine(system, includingFile, line, options, overrides);
+    IncludeBudget ownBudget;
+    processLine(system, includingFile, line, options, overrides, depth, budget ? *budget : ownBudget);
   }
   system.closeOptionsFile(file);
-  --includeDepth;
 }
+
+}  // namespace
 
 void* openDefaultOptionsFile(LaunchSystem& system) {
   auto tryPath = [&system](const std::wstring& path) -> void* {

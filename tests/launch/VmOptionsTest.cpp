@@ -120,11 +120,12 @@ TEST_F(OptionsFile, IncludeCycleStopsWithALogLine) {
 }
 
 // Two files that include each other twice would open 2^32 files before the
-// depth limit; the include budget ends it.
+// depth limit; the include budget of each include line ends it.
 TEST_F(OptionsFile, RepeatedIncludesStopAtTheBudget) {
   system.files[L"C:\\conf\\b.vmoptions"] = "-include-options a.vmoptions\n-include-options a.vmoptions\n";
   read("-Da\n-include-options b.vmoptions\n-include-options b.vmoptions\n");
-  EXPECT_LE(options.options.size(), static_cast<size_t>(kMaxIncludedFiles));
+  // The file itself, then at most the budget for each of its two include lines.
+  EXPECT_LE(system.opened.size(), static_cast<size_t>(1 + 2 * kMaxIncludedFiles));
   EXPECT_EQ(system.openFiles, 0);
   bool logged = false;
   for (const auto& l : log.lines) logged = logged || l.find(L"ERROR: vmoptions includes more than 1000 files") == 0;
