@@ -248,11 +248,13 @@ void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, V
 }
 
 void appendClassPathElement(std::string& classPath, const std::string& text) {
-  if (text.empty()) return;
-  // A separator only between two elements: an empty element would put the
+  // Element by element, with a separator only between two: an empty element,
+  // however the text begins, ends or doubles its separators, would put the
   // current directory on the class path.
-  if (classPath.size() > kClassPathOption.size() && classPath.back() != ';') classPath += ';';
-  classPath += text;
+  for (const std::string& element : splitAtSemicolons(text)) {
+    if (classPath.size() > kClassPathOption.size() && classPath.back() != ';') classPath += ';';
+    classPath += element;
+  }
 }
 
 bool addArchivesOfDirectory(LaunchSystem& system, std::string& classPath, const std::string& directory,

@@ -109,8 +109,8 @@ std::optional<LaunchFailure> addClassPathEntries(LaunchSystem& system, std::stri
 std::optional<LaunchFailure> buildClassPath(LaunchSystem& system, const ClassPathOverrides& overrides,
                                             std::string& option);
 
-// Adds text as one class path element, with a ";" in front when an element
-// precedes it; empty text adds nothing. classPath begins with the option name.
+// Adds the elements of text (separated by ";"), each with a ";" in front when
+// an element precedes it; empty elements add nothing. classPath begins with the option name.
 void appendClassPathElement(std::string& classPath, const std::string& text);
 
 // The complete list in its fixed order: initialOptions, settings, default

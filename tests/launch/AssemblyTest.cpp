@@ -249,8 +249,17 @@ TEST_F(Assembly, NoEmptyClassPathElement) {
        "-Djava.class.path=C:\\p.jar;C:\\e.jar"},
       {"empty variable", std::nullopt, std::nullopt, "C:\\a.jar", "", "-Djava.class.path=C:\\a.jar"},
       {"empty directives", "", "", "", "", "-Djava.class.path="},
-      {"directive values stay as written", "a;;b", "", std::nullopt, "", "-Djava.class.path=a;;b"},
+      {"doubled separator in a directive", "a;;b", "", std::nullopt, "", "-Djava.class.path=a;b"},
       {"trailing separators removed", std::nullopt, "C:\\r.jar;", std::nullopt, "", "-Djava.class.path=C:\\r.jar"},
+      {"prepended beginning with a separator", ";C:\\pre.jar", "", std::nullopt, "",
+       "-Djava.class.path=C:\\pre.jar"},
+      {"replacement beginning with a separator", std::nullopt, ";C:\\r.jar", std::nullopt, "",
+       "-Djava.class.path=C:\\r.jar"},
+      {"appended with separators only", "C:\\p.jar", std::nullopt, ";;", "", "-Djava.class.path=C:\\p.jar"},
+      {"variable beginning with a separator", "C:\\p.jar", std::nullopt, std::nullopt, ";C:\\x.jar",
+       "-Djava.class.path=C:\\p.jar;C:\\x.jar"},
+      {"doubled separator in a variable", std::nullopt, std::nullopt, std::nullopt, "C:\\a.jar;;C:\\b.jar",
+       "-Djava.class.path=C:\\a.jar;C:\\b.jar"},
   };
   for (const EmptyElementCase& c : cases) {
     SCOPED_TRACE(c.name);
