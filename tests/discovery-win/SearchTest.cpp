@@ -165,6 +165,17 @@ TEST_F(Search, RelativePassTakesShippedRuntimesWithoutRunningThem) {
   EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.8.0_66"));
 }
 
+// "jre\" makes the relative pass's path "...\jre\\bin\java.exe"; its version
+// is the one known for the runtime all the same, so version lines apply.
+TEST_F(Search, RelativePassFindsTheVersionOfALocationEndingInABackslash) {
+  setting(keys::kMinJavaVersion, "11");
+  std::wstring shipped = makeRuntime(relativeDir_ + L"\\jre");
+  setting(keys::kJvmLocations, "B" + relativeName_ + "\\jre\\");
+  ASSERT_TRUE(LoadDLL());
+  EXPECT_EQ(runCount(shipped), 1);
+  EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.8.0_66"));
+}
+
 TEST_F(Search, RelativePassRecordsNoVersionItNeverSaw) {
   std::wstring shipped = makeRuntime(relativeDir_ + L"\\jre", {"java version \"1.8.0_66\"", 1});
   setting(keys::kJvmLocations, "A" + relativeName_ + "\\jre");

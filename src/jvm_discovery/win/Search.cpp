@@ -153,7 +153,9 @@ SearchResult searchJvm() {
     checkLocation(javaExe, version, entry.text, minimum, maximum, true);
     if (!fileExists(javaExe)) continue;
     logMessage(L"%S exists", javaExe.c_str());
-    if (accept(result, javaExe, knownVersionOf(javaExe), entry.text, JvmSource::Location)) return result;
+    // Versions are known under the canonical path: "jre\" gives "jre\\bin\java.exe" here.
+    version = knownVersionOf(getFullPath(javaExe, false));
+    if (accept(result, javaExe, version, entry.text, JvmSource::Location)) return result;
   }
 
   struct Hive {
