@@ -150,6 +150,36 @@ TEST_F(Packed, EveryPackedArchiveInLibAndExtIsUnpackedOnce) {
   EXPECT_EQ(linesStartingWith(L"Unpacking JRE").size(), 0u);
 }
 
+struct BrokenToolCase {
+  const char* name;
+  const char* exitCode;  // what the tool exits with, writing no jar
+};
+
+// A failed unpack keeps the packed archive, the runtime's only copy of it, for the next start.
+TEST_F(Packed, FailedUnpackKeepsThePackedArchive) {
+  const BrokenToolCase cases[] = {{"non-zero exit", "5"}, {"zero exit without a jar", "0"}};
+  for (const BrokenToolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring dir = runtimeWithTool();
+    writeFileBytes(dir + L"\\bin\\unpack200.exit", c.exitCode);
+    writeFileBytes(dir + L"\\lib\\rt.jar.pack", "packed");
+    log_.lines.clear();
+    prepareJre(getFullPath(narrowText(dir), false));
+    EXPECT_EQ(toolRuns(dir), 1);
+    EXPECT_EQ(readFileBytes(dir + L"\\lib\\rt.jar.pack"), "packed");
+    EXPECT_FALSE(pathExists(dir + L"\\lib\\rt.jar"));
+    EXPECT_TRUE(log_.contains(std::wstring(L"unpack200 exited with ") + wideText(c.exitCode)));
+
+    // A working tool on the next start unpacks it and only then removes it.
+    DeleteFileW((dir + L"\\bin\\unpack200.exit").c_str());
+    prepareJre(getFullPath(narrowText(dir), false));
+    EXPECT_EQ(readFileBytes(dir + L"\\lib\\rt.jar"), "packed");
+    EXPECT_FALSE(pathExists(dir + L"\\lib\\rt.jar.pack"));
+    EXPECT_TRUE(log_.contains(L"unpack200 exited with 0"));
+    removeTree(dir);
+  }
+}
+
 TEST_F(Packed, ArchiveBesideItsJarIsLeftAlone) {
   std::wstring dir = runtimeWithTool();
   writeFileBytes(dir + L"\\lib\\rt.jar.pack", "packed");

@@ -1,6 +1,6 @@
 // Runtimes shipped with their jars in packed form: each lib\*.jar.pack and
 // lib\ext\*.jar.pack whose jar is missing is expanded with the runtime's own
-// bin\unpack200.exe, then removed.
+// bin\unpack200.exe, then removed once the jar is there.
 #include <windows.h>
 
 #include <vector>
@@ -45,7 +45,17 @@ void unpackPackFile(const std::string& directory, const std::string& packPath) {
   UniqueHandle thread(info.hThread);
   logMessage(L"waiting for unpack200 to finish");
   WaitForSingleObject(process.get(), INFINITE);
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process.get(), &exitCode)) {
+    err = GetLastError();
+    logMessage(L"GetExitCodeProcess failed (%d)", static_cast<int>(err));
+    exitCode = 1;
+  }
+  logMessage(L"unpack200 exited with %d", static_cast<int>(exitCode));
   logMessage(L"unpack done");
+  // The packed file may be the runtime's only copy of the archive: it goes only
+  // after a clean unpack, else the next start tries again.
+  if (exitCode != 0 || !fileExists(jarPath)) return;
   // The tool's "-r" may have removed the packed file already.
   if (!DeleteFileA(packPath.c_str())) {
     err = GetLastError();
