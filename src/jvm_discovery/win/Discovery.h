@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "jvm_discovery/SearchRules.h"
 #include "jvm_discovery/VersionRules.h"
@@ -48,6 +49,11 @@ std::string knownVersionOf(const std::string& javaExe);
 bool readRegistryString(HKEY hive, const std::string& keyPath, const char* valueName, std::string& out,
                         DWORD bufferSize, REGSAM view = 0);
 // Location type Y: JavaSoft keys and located runtimes, ranked.
+using EnumKeyFunction = LSTATUS(WINAPI*)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
+// The names of a key's subkeys in index order. "More data" grows the buffers
+// for the same index; the end or any other error ends the list. enumerate is
+// the system call (a parameter so that tests can make it fail).
+std::vector<std::string> subkeyNames(HKEY key, EnumKeyFunction enumerate = &RegEnumKeyExA);
 bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
                        const VersionList& maximum);
 // The "jre" folder of an earlier installation of this application under hive.

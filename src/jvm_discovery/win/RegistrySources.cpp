@@ -35,20 +35,6 @@ LSTATUS queryString(HKEY key, const char* valueName, std::string& out, DWORD buf
   return ERROR_SUCCESS;
 }
 
-// Names of a key's subkeys, by index until there are no more; unreadable ones skipped.
-std::vector<std::string> subkeyNames(HKEY key) {
-  std::vector<std::string> names;
-  std::vector<char> name(kTextBuffer), cls(kTextBuffer);
-  for (DWORD index = 0;; ++index) {
-    DWORD nameSize = kTextBuffer, classSize = kTextBuffer;
-    LSTATUS status = RegEnumKeyExA(key, index, name.data(), &nameSize, nullptr, cls.data(), &classSize, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS) continue;
-    names.emplace_back(name.data(), nameSize);
-  }
-  return names;
-}
-
 bool acceptHome(const std::string& home, std::string& javaExe, std::string& version, const VersionList& minimum,
                 const VersionList& maximum) {
   return locateJavaExe(javaExe, home) && checkJavaExe(javaExe, version, minimum, maximum, false);
@@ -149,6 +135,31 @@ bool previousInstallationInView(HKEY hive, REGSAM view, std::string& javaExe, st
 }
 
 }  // namespace
+
+std::vector<std::string> subkeyNames(HKEY key, EnumKeyFunction enumerate) {
+  // Far beyond the registry's own limits for names and classes.
+  constexpr DWORD kLargestBuffer = 1u << 20;
+  std::vector<std::string> names;
+  std::vector<char> name(kTextBuffer), cls(kTextBuffer);
+  for (DWORD index = 0;;) {
+    DWORD nameSize = static_cast<DWORD>(name.size()), classSize = static_cast<DWORD>(cls.size());
+    LSTATUS status = enumerate(key, index, name.data(), &nameSize, nullptr, cls.data(), &classSize, nullptr);
+    if (status == ERROR_MORE_DATA && name.size() < kLargestBuffer) {
+      name.resize(name.size() * 2);
+      cls.resize(cls.size() * 2);
+      continue;  // the same index again
+    }
+    // Any other error ends the scan: a key deleted meanwhile would give the same
+    // error at every index.
+    if (status != ERROR_SUCCESS) {
+      if (status != ERROR_NO_MORE_ITEMS) logMessage(L"RegEnumKeyExA failed (%d)", static_cast<int>(status));
+      break;
+    }
+    names.emplace_back(name.data(), nameSize);
+    ++index;
+  }
+  return names;
+}
 
 bool readRegistryString(HKEY hive, const std::string& keyPath, const char* valueName, std::string& out,
                         DWORD bufferSize, REGSAM view) {
