@@ -36,24 +36,27 @@ bool locateJavaExe(std::string& javaExe, const std::string& directory);
 // the path becomes ...\javaw.exe, which must exist.
 bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList& minimum, const VersionList& maximum,
                   bool allowBeta);
+using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 // Runs "<short path> -version" with standard error in a temporary file and reads
 // the version from its first line. A run still going after limitMs is ended and
-// nothing is cached; any other non-zero exit caches the failure mark.
+// nothing is cached; any other non-zero exit caches the failure mark. The
+// temporary file never outlives the call. createFile opens the output file (a
+// parameter so that tests can make it fail).
 bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version,
-                           DWORD limitMs = kVersionRunLimitMs);
+                           DWORD limitMs = kVersionRunLimitMs, CreateFileFunction createFile = &CreateFileA);
 // The version known for a canonical java executable without running it: the
 // cache's, else one found for it earlier in this process; empty otherwise.
 std::string knownVersionOf(const std::string& javaExe);
 
 // --- Registry sources
-bool readRegistryString(HKEY hive, const std::string& keyPath, const char* valueName, std::string& out,
-                        DWORD bufferSize, REGSAM view = 0);
-// Location type Y: JavaSoft keys and located runtimes, ranked.
 using EnumKeyFunction = LSTATUS(WINAPI*)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
 // The names of a key's subkeys in index order. "More data" grows the buffers
 // for the same index; the end or any other error ends the list. enumerate is
 // the system call (a parameter so that tests can make it fail).
 std::vector<std::string> subkeyNames(HKEY key, EnumKeyFunction enumerate = &RegEnumKeyExA);
+bool readRegistryString(HKEY hive, const std::string& keyPath, const char* valueName, std::string& out,
+                        DWORD bufferSize, REGSAM view = 0);
+// Location type Y: JavaSoft keys and located runtimes, ranked.
 bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
                        const VersionList& maximum);
 // The "jre" folder of an earlier installation of this application under hive.

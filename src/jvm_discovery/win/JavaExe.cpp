@@ -51,7 +51,8 @@ bool locateJavaExe(std::string& javaExe, const std::string& directory) {
   return true;
 }
 
-bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version, DWORD limitMs) {
+bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version, DWORD limitMs,
+                           CreateFileFunction createFile) {
   std::string program;
   if (!callWithBuffer<char>(program, [&](char* b, DWORD n) { return GetShortPathNameA(javaExe.c_str(), b, n); })) {
     DWORD err = GetLastError();
@@ -63,11 +64,12 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
   std::string commandLine = program + " -version";
 
   std::string tempFile = makeTempFileName();
-  UniqueFile created(CreateFileA(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile created(createFile(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD err = GetLastError();
   if (!created) {
     logMessage(L"could not create %S (error %d)", tempFile.c_str(), static_cast<int>(err));
+    deleteTempFile(tempFile);  // reserved, empty, of no use to anyone
     return false;
   }
   HANDLE duplicate = nullptr;
