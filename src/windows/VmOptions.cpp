@@ -55,6 +55,14 @@ bool narrowForm(LaunchSystem& system, const std::wstring& text, std::string& nar
   return false;
 }
 
+// The wide form of narrow option text (an options file's line, a settings
+// line), in the code page it goes back to for the VM; false (logged) when it has none.
+bool wideForm(LaunchSystem& system, const std::string& text, std::wstring& wide) {
+  if (system.toWide(text, wide)) return true;
+  logError(L"vm option line not convertible from the file code page, left out: %S", text.c_str());
+  return false;
+}
+
 void setDirective(LaunchSystem& system, std::optional<std::string>& field, const std::wstring& value) {
   std::string narrow;
   if (narrowForm(system, value, narrow)) field = std::move(narrow);
@@ -124,7 +132,9 @@ void addVersionSpecificOptions(LaunchSystem& system, VmOptionList& options, Clas
     bool match = version.size() >= prefix.size() && version.compare(0, prefix.size(), prefix) == 0;
     logMessage(L"checking version %S %d", prefix.c_str(), match ? 1 : 0);
     if (!match) continue;
-    std::wstring line = getConfigWideString(keys::versionOptionKey(i), static_cast<int32_t>(kOptionBufferSize));
+    std::wstring line;
+    if (!wideForm(system, getConfigString(keys::versionOptionKey(i), static_cast<int32_t>(kOptionBufferSize)), line))
+      return;
     logMessage(L"adding specific %s", line.c_str());
     addOptionLine(system, line, options, overrides);
     return;
@@ -194,7 +204,8 @@ void readLines(LaunchSystem& system, const wchar_t* includingFile, void* file, V
     size_t last = piece.find_last_not_of(' ');
     std::string text = piece.substr(first, last - first + 1);
     if (text[0] == '#') continue;
-    std::wstring line = widenBytes(text);
+    std::wstring line;
+    if (!wideForm(system, text, line)) continue;
     system.expandWide(line, true, kOptionBufferSize);
     IncludeBudget ownBudget;
     processLine(system, includingFile, line, options, overrides, depth, budget ? *budget : ownBudget);
@@ -222,8 +233,9 @@ void* openDefaultOptionsFile(LaunchSystem& system) {
 
 void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, VmOptionList& options,
                         ClassPathOverrides& overrides) {
-  std::wstring line = getConfigWideString(keys::kVmOptions, static_cast<int32_t>(kOptionBufferSize));
-  addOptionLine(system, line, options, overrides, L"adding options");
+  std::wstring line;
+  if (wideForm(system, getConfigString(keys::kVmOptions, static_cast<int32_t>(kOptionBufferSize)), line))
+    addOptionLine(system, line, options, overrides, L"adding options");
 
   addVersionSpecificOptions(system, options, overrides);
 

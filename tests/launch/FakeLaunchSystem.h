@@ -30,9 +30,9 @@ class FakeLaunchSystem : public LaunchSystem {
 
   FakeLaunchSystem() {
     wide.launcherDirectory = L"C:\\app\\";
-    wide.launcherDirectoryAnsi = "C:\\app\\";
+    wide.launcherDirectoryAnsi = L"C:\\app\\";
     wide.tempDirectory = L"C:\\tmp\\";
-    wide.tempDirectoryAnsi = "C:\\tmp\\";
+    wide.tempDirectoryAnsi = L"C:\\tmp\\";
     narrow.launcherDirectory = "C:\\app\\";
     narrow.tempDirectory = "C:\\tmp\\";
   }

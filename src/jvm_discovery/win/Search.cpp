@@ -47,7 +47,12 @@ bool accept(SearchResult& result, const std::string& javaExe, const std::string&
 }  // namespace
 
 bool readLocationFile(const wchar_t* relativeName, std::string& line) {
-  std::wstring directory = getConfigWideString(keys::kInstallationDirectory, kTextBufferSize);
+  // Narrow text in the file functions' code page, like every path setting.
+  std::wstring directory;
+  if (!fileApiToWide(getConfigString(keys::kInstallationDirectory, kTextBufferSize), directory)) {
+    logError(L"installation directory not convertible from code page %u", fileApiCodePage());
+    return false;
+  }
   std::wstring path = getFullPathW(directory, false, true) + relativeName;
   FILE* file = _wfopen(path.c_str(), L"rt");
   if (file == nullptr) return false;

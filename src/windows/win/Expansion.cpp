@@ -48,14 +48,14 @@ void expandVariables(std::wstring& text, bool ansiForms, size_t limit) {
   // The temporary directory is chosen on every call, whether or not the text
   // refers to it: a machine without one ends the launcher here.
   if (ansiForms) {
-    in.launcherDirectoryAnsi = exeDirectory();
-    in.tempDirectoryAnsi = chooseTempDir();
+    in.launcherDirectoryAnsi = toWide(exeDirectory());
+    in.tempDirectoryAnsi = toWide(chooseTempDir());
   } else {
     in.launcherDirectory = exeDirectoryW();
     in.tempDirectory = chooseTempDirW(true);
   }
-  in.extractionDirectory = extractionDir;
-  in.jvmHome = jvmHome;
+  in.extractionDirectory = toWide(extractionDir);
+  in.jvmHome = toWide(jvmHome);
   in.environment = wideEnvironment();
   expandWith(text, ansiForms, in, limit);
 }

@@ -47,7 +47,12 @@ std::string currentPath() {
 
 void WinLaunchSystem::loadHelperLibrary(void* env) {
   logMessage(L"load helper dll");
-  std::wstring path = resolvePathW(getConfigWideString(keys::kInstallationDirectory, kHelperPathBuffer), false, nullptr);
+  std::wstring directory;
+  if (!fileApiToWide(getConfigString(keys::kInstallationDirectory, kHelperPathBuffer), directory)) {
+    logError(L"installation directory not convertible from code page %u", fileApiCodePage());
+    return;
+  }
+  std::wstring path = resolvePathW(directory, false, nullptr);
   if (!path.empty() && path.back() != L'\\') path += L'\\';
   path += L".strandix\\sdxinst.dll";
   if (path.size() >= kHelperPathBuffer) {
