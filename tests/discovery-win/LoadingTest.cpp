@@ -107,6 +107,36 @@ TEST_F(Loading, LongPathStillGetsTheRuntimeAppended) {
   // logged; Wine accepts any length, so that branch is not reached here.
 }
 
+std::wstring widePathVariable() {
+  // Windows' limit for a variable; Wine takes no larger buffer (its size in bytes must fit 16 bits).
+  std::wstring value(32767, L'\0');
+  DWORD n = GetEnvironmentVariableW(L"PATH", value.data(), static_cast<DWORD>(value.size()));
+  value.resize(n < value.size() ? n : 0);
+  return value;
+}
+
+// Characters outside the ANSI code page, and under 932 characters of two bytes
+// whose second is 0x5C: a narrow read loses them (Wine under 932 even returns
+// only as many bytes as there are characters), so PATH goes wide all the way.
+TEST_F(Loading, LongPathKeepsEveryCharacterInBothCopies) {
+  std::wstring saved = widePathVariable();
+  std::wstring longPath;
+  while (longPath.size() < 19000) longPath += L"C:\\\u8868\u8868\u00e9\u20ac\\lib;";
+  longPath += L"C:\\end";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", longPath.c_str()));
+  setting(keys::kNativeLibraryDirs, "");
+  setNativeLibraryPath();
+  EXPECT_EQ(widePathVariable(), longPath);
+  std::wstring bin = wideText(narrowText(makeRuntime(path(L"jre"))) + "\\bin");
+  ASSERT_NE(loadJvmDll(narrowText(bin) + "\\java.exe"), nullptr);
+  EXPECT_EQ(widePathVariable(), longPath + L";" + bin);
+  const wchar_t* runtimeCopy = _wgetenv(L"PATH");
+  ASSERT_NE(runtimeCopy, nullptr);
+  EXPECT_EQ(std::wstring(runtimeCopy), longPath + L";" + bin);
+  SetEnvironmentVariableW(L"PATH", saved.c_str());
+  _wputenv((L"PATH=" + saved).c_str());
+}
+
 class Packed : public DiscoveryTest {
  protected:
   std::wstring runtimeWithTool() {

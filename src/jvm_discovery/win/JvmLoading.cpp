@@ -1,9 +1,10 @@
 // PATH for native libraries and loading the chosen runtime's jvm.dll. PATH is
-// held as a text of any length; only Windows' own limit for a variable applies,
-// and a value Windows refuses is logged and left.
+// held as wide text of any length; only Windows' own limit for a variable
+// applies, and a value Windows refuses is logged and left.
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
@@ -22,25 +23,48 @@ namespace {
 constexpr DWORD kEnvironmentValueLimit = 32767;
 constexpr int32_t kPreferredVariantBuffer = 200;
 
-// PATH as it is now; unset counts as empty.
-std::string currentPath() {
-  std::string value;
-  if (!callWithBuffer<char>(
-          value, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); }, kEnvironmentValueLimit))
-    value.clear();
-  return value;
+// PATH as it is now, read as wide text (a narrow read of a double-byte PATH
+// can fail, or come back cut); unset counts as empty. Absent when it cannot be
+// read: PATH must then never be replaced by a value that lost its entries.
+std::optional<std::wstring> currentPath() {
+  std::wstring value;
+  if (callWithBuffer<wchar_t>(
+          value,
+          [](wchar_t* b, DWORD n) {
+            SetLastError(ERROR_SUCCESS);
+            return GetEnvironmentVariableW(L"PATH", b, n);
+          },
+          kEnvironmentValueLimit))
+    return value;
+  DWORD err = GetLastError();
+  if (err == ERROR_ENVVAR_NOT_FOUND || err == ERROR_SUCCESS) return std::wstring();
+  logError(L"GetEnvironmentVariableW PATH failed (%d), PATH left as it is", static_cast<int>(err));
+  return std::nullopt;
 }
 
-// Sets PATH in the process environment and in the C runtime's copy.
-void setPath(const std::string& value, const wchar_t* okLine, const wchar_t* failedLine) {
-  BOOL set = SetEnvironmentVariableA("PATH", value.c_str());
+// Sets PATH in the process environment and in the C runtime's copy: both get
+// the value, or (previous back in place) neither does.
+void setPath(const std::wstring& value, const std::wstring& previous, const wchar_t* okLine,
+             const wchar_t* failedLine) {
+  BOOL set = SetEnvironmentVariableW(L"PATH", value.c_str());
   DWORD err = GetLastError();
-  if (set)
-    logMessage(okLine, value.c_str());
-  else
+  if (!set) {
     logMessage(failedLine, value.c_str(), static_cast<int>(err));
-  std::string entry = "PATH=" + value;
-  _putenv(entry.c_str());
+    return;
+  }
+  logMessage(okLine, value.c_str());
+  std::wstring entry = L"PATH=" + value;
+  if (_wputenv(entry.c_str()) != 0) {
+    logError(L"_wputenv PATH failed, PATH set back");
+    SetEnvironmentVariableW(L"PATH", previous.c_str());
+  }
+}
+
+// A narrow path list in its wide form; false (logged) when it has none.
+bool widePathText(const std::string& narrow, std::wstring& wide) {
+  if (fileApiToWide(narrow, wide)) return true;
+  logError(L"path not convertible from code page %u, PATH left as it is: %S", fileApiCodePage(), narrow.c_str());
+  return false;
 }
 
 HMODULE tryJvmDll(const std::string& binDirectory, const std::string& variant) {
@@ -55,14 +79,16 @@ HMODULE tryJvmDll(const std::string& binDirectory, const std::string& variant) {
 
 HMODULE loadJvmDllFromBin(const std::string& javaExe) {
   std::string binDirectory = binDirectoryOf(javaExe);
-  std::string before = currentPath();
-  setPath(before + ";" + binDirectory, L"Setting PATH %S", L"Setting PATH %S failed with error %d");
+  std::optional<std::wstring> before = currentPath();
+  std::wstring wideBin;
+  bool changePath = before && widePathText(binDirectory, wideBin);
+  if (changePath) setPath(*before + L";" + wideBin, *before, L"Setting PATH %s", L"Setting PATH %s failed with error %d");
   HMODULE library = nullptr;
   for (const std::string& variant : jvmVariants(getConfigString(keys::kPreferredJvmVariant, kPreferredVariantBuffer))) {
     library = tryJvmDll(binDirectory, variant);
     if (library != nullptr) return library;
   }
-  setPath(before, L"Setting PATH %S", L"Setting PATH %S failed with error %d");
+  if (changePath) setPath(*before, *before, L"Setting PATH %s", L"Setting PATH %s failed with error %d");
   return nullptr;
 }
 
@@ -78,8 +104,11 @@ void setNativeLibraryPath() {
     value += resolvePath(entry, nullptr);
   }
   if (!value.empty() && value.back() != ';') value += ';';
-  value += currentPath();
-  setPath(value, L"Setting PATH (native libs) %S", L"Setting PATH (native libs) %S failed with error %d");
+  std::optional<std::wstring> before = currentPath();
+  std::wstring front;
+  if (!before || !widePathText(value, front)) return;
+  setPath(front + *before, *before, L"Setting PATH (native libs) %s",
+          L"Setting PATH (native libs) %s failed with error %d");
 }
 
 HMODULE loadJvmDll(const std::string& javaExe) {

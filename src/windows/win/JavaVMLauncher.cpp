@@ -32,15 +32,24 @@ constexpr DWORD kEnvironmentLimit = 32768;
 
 std::string semaphoreName() { return instanceSemaphoreName ? *instanceSemaphoreName : std::string(); }
 
+// PATH for the library path property: read wide (a narrow read of a
+// double-byte PATH can fail or come back cut), then made narrow for the VM.
 std::string currentPath() {
-  std::string path;
-  if (!callWithBuffer<char>(path, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); },
-                            kEnvironmentLimit)) {
+  std::wstring path;
+  if (!callWithBuffer<wchar_t>(
+          path,
+          [](wchar_t* b, DWORD n) {
+            SetLastError(ERROR_SUCCESS);
+            return GetEnvironmentVariableW(L"PATH", b, n);
+          },
+          kEnvironmentLimit)) {
     DWORD err = GetLastError();
-    if (err != ERROR_ENVVAR_NOT_FOUND) logError(L"GetEnvironmentVariableA PATH failed (%d)", static_cast<int>(err));
-    path.clear();
+    if (err != ERROR_ENVVAR_NOT_FOUND && err != ERROR_SUCCESS)
+      logError(L"GetEnvironmentVariableW PATH failed (%d)", static_cast<int>(err));
+    return std::string();
   }
-  return path;
+  return toNarrow(path, nullptr);  // a character without a narrow form becomes '?'
+
 }
 
 }  // namespace
