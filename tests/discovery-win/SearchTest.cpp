@@ -154,26 +154,23 @@ TEST_F(Search, WendleJavaHomeBeforeStrandixJavaHome) {
 
 TEST_F(Search, RelativePassTakesShippedRuntimesWithoutRunningThem) {
   // Outside the bounds: refused in the first pass, taken in the relative pass
-  // with the version found for it earlier.
+  // with the version found for it earlier, however the location is written
+  // ("jre\" makes the relative pass's path "...\jre\\bin\java.exe").
   setting(keys::kMinJavaVersion, "11");
-  std::wstring shipped = makeRuntime(relativeDir_ + L"\\jre");
-  setting(keys::kJvmLocations, "B" + relativeName_ + "\\jre");
-  ASSERT_TRUE(LoadDLL());
-  EXPECT_EQ(runCount(shipped), 1);
-  EXPECT_TRUE(log_.contains(L"Testing relative location " + wideText(relativeName_) + L"\\jre"));
-  EXPECT_TRUE(log_.contains(wideText(exeOf(shipped)) + L" exists"));
-  EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.8.0_66"));
-}
-
-// "jre\" makes the relative pass's path "...\jre\\bin\java.exe"; its version
-// is the one known for the runtime all the same, so version lines apply.
-TEST_F(Search, RelativePassFindsTheVersionOfALocationEndingInABackslash) {
-  setting(keys::kMinJavaVersion, "11");
-  std::wstring shipped = makeRuntime(relativeDir_ + L"\\jre");
-  setting(keys::kJvmLocations, "B" + relativeName_ + "\\jre\\");
-  ASSERT_TRUE(LoadDLL());
-  EXPECT_EQ(runCount(shipped), 1);
-  EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.8.0_66"));
+  for (const char* ending : {"", "\\"}) {
+    SCOPED_TRACE(ending);
+    std::string folder = relativeName_ + (*ending ? "\\jre2" : "\\jre");
+    std::string text = folder + ending;
+    std::wstring shipped = makeRuntime(wideText(exeDirectory() + folder));
+    setting(keys::kJvmLocations, "B" + text);
+    ASSERT_TRUE(LoadDLL());
+    EXPECT_EQ(runCount(shipped), 1);
+    EXPECT_TRUE(log_.contains(L"Testing relative location " + wideText(text)));
+    std::string exists = exeOf(shipped);  // as the pass builds it: the written text, then "\bin\java.exe"
+    if (text.back() == '\\') exists.insert(exists.size() - 12, "\\");
+    EXPECT_TRUE(log_.contains(wideText(exists) + L" exists"));
+    EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.8.0_66"));
+  }
 }
 
 TEST_F(Search, RelativePassRecordsNoVersionItNeverSaw) {
