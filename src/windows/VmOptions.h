@@ -22,8 +22,9 @@ constexpr size_t kOptionBufferSize = 6000;
 // Includes nest at most this deep: a file that includes itself, directly or
 // through others, stops there with a log line instead of recursing on.
 constexpr int kMaxIncludeDepth = 32;
-// At most this many include openings below one outermost line or file, so that
-// files that include each other more than once cannot multiply the work.
+// At most this many include openings below one top-level line (a settings
+// token, a version-specific line, a "-J" argument, a line of the default file),
+// so that files that include each other more than once cannot multiply the work.
 constexpr int kMaxIncludedFiles = 1000;
 
 // The collected VM options in the ANSI code page, in order; append-only.
@@ -89,7 +90,8 @@ struct LaunchFailure {
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
                        VmOptionList& options, ClassPathOverrides& overrides);
 
-// Reads every line of an open options file (null: nothing) and closes it.
+// Reads every line of an open options file (null: nothing) and closes it; each
+// line is a top-level line with an include budget of its own.
 void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
                      ClassPathOverrides& overrides);
 
