@@ -96,8 +96,12 @@ class FakeLaunchSystem : public LaunchSystem {
     }
     return true;
   }
+  // A narrow text holding this byte has no wide form (as an invalid sequence of
+  // a multi-byte code page); 0: every text has one.
+  char unconvertibleByte = 0;
   bool toWide(const std::string& text, std::wstring& out) override {
     out.clear();
+    if (unconvertibleByte != 0 && text.find(unconvertibleByte) != std::string::npos) return false;
     for (char c : text) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
     return true;
   }

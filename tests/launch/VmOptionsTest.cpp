@@ -165,6 +165,16 @@ TEST_F(OptionsFile, OptionWithoutNarrowFormIsLeftOutAndLogged) {
   EXPECT_FALSE(log.lines.empty());
 }
 
+// A line without a wide form is left out whole, never taken as an empty option.
+TEST_F(OptionsFile, LineWithoutWideFormIsLeftOutAndLogged) {
+  system.unconvertibleByte = '\xff';
+  read("-Da=1\n-Dbad=\xff\n-Db=2\n");
+  EXPECT_EQ(options.options, (Strings{"-Da=1", "-Db=2"}));
+  bool logged = false;
+  for (const auto& l : log.lines) logged = logged || l.find(L"ERROR: vm option line not convertible") == 0;
+  EXPECT_TRUE(logged);
+}
+
 TEST_F(OptionsFile, NullFileAddsNothing) {
   readOptionsFile(system, nullptr, nullptr, options, overrides);
   EXPECT_TRUE(options.options.empty());
