@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "fs/Paths.h"
 #include "instance/win/SingleInstance.h"
@@ -144,7 +145,8 @@ TEST_F(Guard, NameTooLongForItsBufferRunsWithoutASemaphore) {
   }
 }
 
-// The longest names that fit are used whole.
+// The longest names that fit the buffer are far longer than the system takes:
+// they are shortened, and the semaphore of the shortened name is held.
 TEST_F(Guard, LongestNameThatFitsIsUsed) {
   struct Case {
     const char* singleInstance;
@@ -158,8 +160,55 @@ TEST_F(Guard, LongestNameThatFitsIsUsed) {
     guardInstance(key_);
     std::string expected = "Local\\c:_" + std::string(c.keySize - 3, 'k') + c.suffix;
     ASSERT_EQ(expected.size(), 5999u);
-    EXPECT_EQ(instanceSemaphoreName.value_or("<unset>"), expected);
+    std::wstring fitted = shortenObjectName(std::wstring(expected.begin(), expected.end()));
+    EXPECT_EQ(instanceSemaphoreName.value_or("<unset>"), std::string(fitted.begin(), fitted.end()));
+    EXPECT_TRUE(semaphoreExists(instanceSemaphoreName.value_or("<unset>")));
     TearDown();
+  }
+}
+
+// A long executable path gives a name longer than the system takes (it
+// refuses "Local\" and a path of about 254 characters with error 206): the
+// name is shortened, so the guard still holds. Numbered instances keep
+// distinct numbers, a second single instance finds the first, and the name
+// handed to the Java side is the one held.
+TEST_F(Guard, LongPathsKeepTheGuard) {
+  for (size_t pathSize : {252u, 253u, 254u, 256u, 259u, 300u}) {
+    for (const char* single : {"0", "1"}) {
+      SetUp();
+      log_.lines.clear();
+      set(keys::kSingleInstance, single);
+      std::string folder = key_.substr(0, key_.rfind('\\') + 1), file = "app.exe";
+      key_ = folder + std::string(pathSize - folder.size() - file.size(), 'd') + file;
+      ASSERT_EQ(key_.size(), pathSize);
+      std::vector<std::string> held;
+      for (int n = 0; n < (single[0] == '1' ? 1 : 3); ++n) {
+        guardInstance(key_);
+        ASSERT_TRUE(instanceSemaphoreName.has_value()) << pathSize;
+        held.push_back(*instanceSemaphoreName);
+        EXPECT_LE(held.back().size(), kObjectNameLimit) << pathSize;
+        EXPECT_TRUE(semaphoreExists(held.back())) << pathSize << " " << held.back();
+      }
+      std::string full = "Local\\" + sanitised() + (single[0] == '1' ? "" : "0");
+      bool shortened = full.size() > kObjectNameLimit;
+      EXPECT_EQ(held[0] != full, shortened) << pathSize;
+      bool logged = false;
+      for (const auto& line : log_.lines)
+        logged |= line.rfind(L"semaphore name " + std::wstring(full.begin(), full.end()) +
+                                 L" is longer than the system takes: using ",
+                             0) == 0;
+      EXPECT_EQ(logged, shortened) << pathSize;
+      if (single[0] == '1') {
+        // The same path always gives the same name: a second start finds it.
+        UniqueHandle again(CreateSemaphoreA(nullptr, 1, 1, held[0].c_str()));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << pathSize;
+      } else {
+        EXPECT_NE(held[0], held[1]);
+        EXPECT_NE(held[1], held[2]);
+        EXPECT_NE(held[0], held[2]);
+      }
+      TearDown();
+    }
   }
 }
 
