@@ -249,6 +249,36 @@ TEST_F(Guard, DoubleByteCharacterKeepsItsSecondByte) {
   EXPECT_TRUE(semaphoreExists(expected));
 }
 
+// Under a double-byte code page the system counts characters, not bytes: a
+// name of many bytes but few characters is used whole, and a longer one is
+// cut between characters, never inside one.
+TEST_F(Guard, DoubleByteLongPathsAreMeasuredAndCutByCharacters) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932 (LC_ALL=ja_JP.UTF-8)";
+  for (int characters : {150, 300}) {
+    SetUp();
+    std::string folder;
+    for (int i = 0; i < characters; ++i) folder += "\x95\x5C";  // one character ending in 0x5C
+    std::string tag = std::to_string(GetCurrentProcessId()) + "_" + std::to_string(characters);
+    key_ = "c:\\" + tag + "\\" + folder + "\\app.exe";
+    guardInstance(key_);
+    ASSERT_TRUE(instanceSemaphoreName.has_value());
+    const std::string& name = *instanceSemaphoreName;
+    EXPECT_TRUE(semaphoreExists(name));
+    wchar_t wide[600];
+    int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide, 600);
+    ASSERT_GT(units, 0) << "the name must hold whole characters only";
+    EXPECT_LE(static_cast<size_t>(units), kObjectNameLimit);
+    std::string full = "Local\\c:_" + tag + "_" + folder + "_app.exe0";
+    if (characters == 150) {
+      EXPECT_EQ(name, full);
+    } else {
+      EXPECT_EQ(name.rfind("Local\\c:_" + tag + "_\x95\x5C\x95\x5C", 0), 0u);
+      EXPECT_EQ(std::wstring(wide, units).substr(units - 17, 1), L"~");
+    }
+    TearDown();
+  }
+}
+
 TEST(LeadBytes, SingleByteCodePageHasNone) {
   if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252";
   EXPECT_FALSE(fileApiLeadBytePredicate());
