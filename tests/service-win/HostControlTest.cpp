@@ -328,16 +328,25 @@ TEST(ConsoleHandler, EveryEventIsHandledAndLogged) {
   }
 }
 
+// The priority key, with a value name of this process's own.
+class ChildCreationFlags : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\brackwater\\wendle\\priority", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    k.reset(raw);
+  }
+  void TearDown() override { RegDeleteValueA(k.get(), name.c_str()); }
+  UniqueHkey k;
+  std::string name = "WendlePriority" + std::to_string(GetCurrentProcessId());
+};
+
 // The flags the host starts its child with: the priority value named after the
 // service counts only when it is exactly 4 bytes long. (Wine ignores the
 // priority class itself, so the flags are checked rather than the child.)
-TEST(ChildCreationFlags, PriorityFromTheRegistry) {
-  const char* key = "SOFTWARE\\brackwater\\wendle\\priority";
-  std::string name = "WendlePriority" + std::to_string(GetCurrentProcessId());
-  HKEY raw = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
-            ERROR_SUCCESS);
-  UniqueHkey k(raw);
+TEST_F(ChildCreationFlags, PriorityFromTheRegistry) {
   EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(NORMAL_PRIORITY_CLASS | DETACHED_PROCESS));
 
   LogCapture log;
@@ -354,19 +363,12 @@ TEST(ChildCreationFlags, PriorityFromTheRegistry) {
     RegSetValueExA(k.get(), name.c_str(), 0, REG_BINARY, bytes, size);
     EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(NORMAL_PRIORITY_CLASS | DETACHED_PROCESS)) << size;
   }
-  RegDeleteValueA(k.get(), name.c_str());
 }
 
 // Only the six priority classes are used; any other value (creation flags
 // such as suspended or debugged, two classes at once, nothing) starts the
 // child at normal priority and says why.
-TEST(ChildCreationFlags, OnlyPriorityClassesAreUsed) {
-  const char* key = "SOFTWARE\\brackwater\\wendle\\priority";
-  std::string name = "WendlePriorityClass" + std::to_string(GetCurrentProcessId());
-  HKEY raw = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
-            ERROR_SUCCESS);
-  UniqueHkey k(raw);
+TEST_F(ChildCreationFlags, OnlyPriorityClassesAreUsed) {
   for (DWORD value : {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
                       ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS}) {
     RegSetValueExA(k.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
@@ -383,8 +385,7 @@ TEST(ChildCreationFlags, OnlyPriorityClassesAreUsed) {
         << value;
     EXPECT_FALSE(log.contains(L"using priority " + std::to_wstring(static_cast<int>(value))));
   }
-  RegDeleteValueA(k.get(), name.c_str());
-}
+  }
 
 }  // namespace
 }  // namespace wendle::test

@@ -6,8 +6,6 @@
 // the service ready for the next start.
 #include <gtest/gtest.h>
 #include <windows.h>
-// after windows.h, which it needs
-#include <tlhelp32.h>
 
 #include <iostream>
 #include <map>
@@ -21,18 +19,6 @@ namespace {
 constexpr int kStarts = 200;
 constexpr DWORD kStopAcceptedWithinMs = 30000;
 constexpr DWORD kStoppedWithinMs = 10000;
-
-int processesNamed(const wchar_t* name) {
-  int n = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    n += _wcsicmp(entry.szExeFile, name) == 0;
-  CloseHandle(snapshot);
-  return n;
-}
 
 TEST(ServiceStress, StopsRightAfterStarts) {
   ServiceScenario svc;
