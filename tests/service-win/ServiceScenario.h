@@ -87,6 +87,9 @@ class ServiceScenario {
   bool commandLog_ = true;
 };
 
+// How many running processes have this executable name.
+int processesNamed(const wchar_t* exeName);
+
 // True while the service's host process runs.
 bool hostAlive(const ServiceState& s);
 bool hasLine(const std::wstring& log, const std::wstring& line);
