@@ -148,6 +148,66 @@ const std::vector<CheckCase>& checkCases() {
        kApp + "[raw.settings]\n101 = \"a/b\"\n",
        {"wendle.toml:4:7: error: raw.settings.101: \"a/b\" contains '/', which the Service Control Manager refuses "
         "in service names; choose a name without '/' and '\\'"}},
+      // Mistakes while reading: every one printed in file order, whatever the order of the tables' names,
+      // with the name that was likely meant. A setting given with a mistake is not reported missing too.
+      {"ReadingMistakesInFileOrder",
+       "[service]\nnmae = \"Svc\"\n[application]\nmain_class = 5\n[java]\nmin_verison = \"11\"\n",
+       {"wendle.toml:2:1: error: service.nmae: unknown setting; did you mean service.name?",
+        "wendle.toml:4:14: error: application.main_class: expected a string, found an integer",
+        "wendle.toml:6:1: error: java.min_verison: unknown setting; did you mean java.min_version?"}},
+      {"MissingServiceHeader",
+       kApp + "name = \"Svc\"\ndescription = \"Orders\"\n",
+       {"wendle.toml:3:1: error: application.name: unknown setting; name belongs under [service] (is its header "
+        "missing above it?)",
+        "wendle.toml:4:1: error: application.description: unknown setting; description belongs under [service] "
+        "(is its header missing above it?)"}},
+      {"SettingBeforeAnyHeader",
+       "min_version = \"11\"\n" + kApp + kSvc,
+       {"wendle.toml:1:1: error: min_version: unknown setting; min_version belongs under [java] (is its header "
+        "missing above it?)"}},
+      {"SettingOfTwoTables",
+       kApp + kSvc + "enabled = true\n",
+       {"wendle.toml:5:1: error: service.enabled: unknown setting; enabled belongs under [single_instance] or "
+        "[splash] (is a header missing above it?)"}},
+      {"ListUnderATable",
+       kApp + kSvc + "class_path = []\n",
+       {"wendle.toml:5:1: error: service.class_path: unknown setting; class_path is a list of its own: write "
+        "[[class_path]] entries at the end of the file"}},
+      {"MisspeltTable",
+       kApp + "[sevice]\nname = \"Svc\"\n",
+       {"wendle.toml: warning: service.name: no service name: an application run from a console (/run) needs "
+        "none, but a service does; set name under [service] (/install then registers the service under it)",
+        "wendle.toml:3:2: error: sevice: unknown setting; did you mean [service]?"}},
+      {"MisspeltListField",
+       kApp + kSvc + "[[class_path]]\ntype = \"archive\"\npath = \"a.jar\"\nreqired = true\n",
+       {"wendle.toml:8:1: error: class_path[0].reqired: unknown setting; did you mean class_path[0].required?"}},
+      {"MisspeltMessage",
+       kApp + kSvc + "[messages]\nno_jmv = \"x\"\n",
+       {"wendle.toml:6:1: error: messages.no_jmv: unknown setting; did you mean messages.no_jvm?"}},
+      // TOML syntax in plain words; the reader stops at the first, so that one is all there is.
+      {"BareWordForASwitch",
+       kApp + kSvc + "[output]\nappend = yes\nredirect_stdout = 1\n",
+       {"wendle.toml:6:10: error: yes is not a value: write true or false (lower case, without quotes) for a "
+        "switch, or put text in quotes: \"yes\""}},
+      {"CapitalisedBoolean",
+       kApp + kSvc + "[output]\nappend = True\n",
+       {"wendle.toml:6:10: error: True is not a value: write true or false (lower case, without quotes) for a "
+        "switch, or put text in quotes: \"True\""}},
+      {"BareWordForText",
+       kApp + "[service]\nname = Orders\n",
+       {"wendle.toml:4:8: error: Orders is not a value: write true or false (lower case, without quotes) for a "
+        "switch, or put text in quotes: \"Orders\""}},
+      {"UnclosedString",
+       kApp + "[service]\nname = \"Orders\n",
+       {"wendle.toml:4:15: error: the quoted text is not closed: end it with \" on the same line (text over "
+        "several lines goes between \"\"\" and \"\"\")"}},
+      {"UnclosedHeader",
+       kApp + "[service\nname = \"Orders\"\n",
+       {"wendle.toml:3:9: error: the table header is not closed: end it with ']' on the same line (expected ']')"}},
+      {"UnclosedListHeader",
+       kApp + kSvc + "[[class_path]\ntype = \"archive\"\n",
+       {"wendle.toml:5:14: error: the table header is not closed: end it with ']]' on the same line (expected "
+        "']')"}},
       // Several findings: each printed, in file order.
       {"SeveralFindings",
        "[service]\nname = \"a/b\"\n[output]\nredirect_stdout = true\n",
@@ -317,7 +377,9 @@ TEST_F(CommandLine, WarningsArePrintedAndCanFailTheBuild) {
                            "\" --runtime \"" + (dir_ / "wendle-runtime.jar").string() + "\"";
   EXPECT_EQ(run(args), 0);
   EXPECT_EQ(err_.rfind((dir_ / "wendle.toml").string() + ": warning: service.name: no service name", 0), 0u) << err_;
-  EXPECT_EQ(out_, "wrote " + (dir_ / "wendle.exe").string() + "\n");
+  // Which stub and which runtime went in, then what was written.
+  EXPECT_EQ(out_, "stub: " + stub_.string() + "\nruntime: " + (dir_ / "wendle-runtime.jar").string() + "\nwrote " +
+                      (dir_ / "wendle.exe").string() + "\n");
   fs::remove(dir_ / "wendle.exe");
   EXPECT_EQ(run(args + " --warnings-as-errors"), 1);
   EXPECT_EQ(err_.rfind((dir_ / "wendle.toml").string() + ": error: service.name: no service name", 0), 0u) << err_;

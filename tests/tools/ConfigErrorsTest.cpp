@@ -53,7 +53,7 @@ const ErrorCase kErrorCases[] = {
     {"[service]\nname = \"\xE2\x82\xAC\"", 2, 8, "service.name", "U+20AC"},
     {"[application]\narguments = [\"a'\\\"b\"]", 2, 14, "application.arguments[0]", "both kinds of quote"},
     // two settings for one key
-    {"[service]\nname = \"a\"\n[raw.settings]\n101 = \"b\"", 2, 8, "service.name", "raw.settings.101 writes already"},
+    {"[service]\nname = \"a\"\n[raw.settings]\n101 = \"b\"", 4, 7, "raw.settings.101", "service.name writes already"},
     {"[raw.settings]\n2002 = \"1\"", 2, 1, "raw.settings.2002", "files.embed"},
     {"[raw.settings]\nabc = \"1\"", 2, 1, "raw.settings.abc", "decimal number"},
     // syntax

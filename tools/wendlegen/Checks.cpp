@@ -81,6 +81,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 void Checker::mainClass() {
   const CheckedSetting* s = setting(keys::kMainClass);
+  if (!s && in_.unreadable.count(keys::kMainClass)) return;
   if (!s || s->text.empty()) {
     error(s, "application.main_class",
           "nothing to run: the application's main class is not set; add main_class = \"com.example.Main\" "
@@ -101,6 +102,7 @@ void Checker::mainClass() {
 
 void Checker::serviceName() {
   const CheckedSetting* s = setting(keys::kServiceName);
+  if (!s && in_.unreadable.count(keys::kServiceName)) return;
   if (!s) {
     warn(nullptr, "service.name",
          "no service name: an application run from a console (/run) needs none, but a service does; set name "
@@ -308,19 +310,19 @@ void Checker::run() {
   if (!in_.embedRuntime) runtime();
 }
 
+// Single-character insertions, deletions, changes and swaps of neighbours
+// ("nmae" is one edit from "name").
 size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
 }  // namespace
@@ -337,6 +339,13 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
   }
   // More than a third of the name changed is no longer a typo.
   return !best.empty() && bestDistance * 3 <= name.size() ? best : std::string();
+}
+
+std::string unknownSettingText(const std::string& name, const std::string& prefix,
+                               const std::vector<std::string>& candidates) {
+  std::string closest = closestName(name, candidates);
+  if (closest.empty()) return "unknown setting";
+  return "unknown setting; did you mean " + (prefix.empty() ? closest : prefix + "." + closest) + "?";
 }
 
 void checkConfiguration(const CheckInput& in, std::vector<Diagnostic>& diagnostics) {

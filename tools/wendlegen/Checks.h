@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct CheckInput {
   std::vector<std::string> embeddedNames;  // as stored ("lib\\a.jar")
   bool embedRuntime = true;
   std::optional<toml::source_region> embedRuntimePlace;
+  std::set<int32_t> unreadable;  // keys the file sets with a mistake (reported already)
 };
 
 // Appends every finding to diagnostics, in file order (findings without a
@@ -36,5 +38,9 @@ void checkConfiguration(const CheckInput& in, std::vector<Diagnostic>& diagnosti
 // The name of candidates closest to name (fewest single-character edits), or ""
 // when none is reasonably close.
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates);
+
+// "unknown setting", with "did you mean prefix.candidate?" when one is close.
+std::string unknownSettingText(const std::string& name, const std::string& prefix,
+                               const std::vector<std::string>& candidates);
 
 }  // namespace wendle::gen
