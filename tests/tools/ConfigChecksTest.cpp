@@ -353,7 +353,75 @@ TEST_F(CommandLine, WithoutSubcommandPrintsHelpAndExits2) {
   EXPECT_NE(err_.find("inspect"), std::string::npos) << err_;
 }
 
+// Usage mistakes exit with 2 and point at the help; help is also a word, and shows examples and the docs.
+TEST_F(CommandLine, UsageErrorsExit2AndHelpIsAWord) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* out;  // part of standard output
+    const char* err;  // standard error, exactly
+  } cases[] = {
+      {"help", 0, "Subcommands:", ""},
+      {"help build", 0, "--warnings-as-errors", ""},
+      {"--help", 0, "2 the command line is wrong", ""},
+      {"build", 2, "", "wendlegen: error: CONFIG is required\nRun 'wendlegen --help' for the usage.\n"},
+      {"build a.toml --bogus", 2, "",
+       "wendlegen: error: The following argument was not expected: --bogus\nRun 'wendlegen --help' for the "
+       "usage.\n"},
+      {"biuld a.toml", 2, "",
+       "wendlegen: error: The following arguments were not expected: a.toml biuld\nRun 'wendlegen --help' for "
+       "the usage.\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), c.code) << c.args;
+    EXPECT_NE(out_.find(c.out), std::string::npos) << c.args << ": " << out_;
+    EXPECT_EQ(err_, c.err) << c.args;
+  }
+  run("--help");
+  EXPECT_NE(out_.find("Examples:\n  wendlegen build wendle.toml"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("docs/configuration.md"), std::string::npos) << out_;
+}
+
+// An output name without .exe is a warning (Windows would not run it), an error with --warnings-as-errors.
+TEST_F(CommandLine, OutputWithoutExeIsAWarning) {
+  writeFile(dir_ / "wendle.toml", kApp + kSvc);
+  writeFile(dir_ / "wendle-runtime.jar", "runtime");
+  const std::string args = "build \"" + (dir_ / "wendle.toml").string() + "\" --stub \"" + stub_.string() +
+                           "\" --runtime \"" + (dir_ / "wendle-runtime.jar").string() + "\" -o \"" +
+                           (dir_ / "Orders").string() + "\"";
+  const std::string warning = ": the output " + (dir_ / "Orders").string() +
+                              " does not end in .exe; Windows runs a launcher only under a name that does\n";
+  EXPECT_EQ(run(args), 0);
+  EXPECT_EQ(err_, "wendlegen: warning" + warning);
+  EXPECT_TRUE(fs::exists(dir_ / "Orders"));
+  fs::remove(dir_ / "Orders");
+  EXPECT_EQ(run(args + " --warnings-as-errors"), 1);
+  EXPECT_EQ(err_, "wendlegen: error" + warning);
+  EXPECT_FALSE(fs::exists(dir_ / "Orders"));
+}
+
+// A copy of wendlegen with no stub beside it names where it looked, and never falls back to its build tree.
+TEST_F(CommandLine, MissingStubNamesWhereItLooked) {
+  fs::path bin = dir_ / "copy" / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(WENDLEGEN_EXE, bin / "wendlegen");
+  writeFile(dir_ / "wendle.toml", kApp + kSvc);
+  std::string cmd = "\"" + (bin / "wendlegen").string() + "\" build \"" + (dir_ / "wendle.toml").string() +
+                    "\" 2> \"" + (dir_ / "err.txt").string() + "\"";
+  int status = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(readFile(dir_ / "err.txt"), "wendlegen: error: no launcher stub found: looked for " +
+                                            (bin / "wendle.exe").string() + " and " +
+                                            (dir_ / "copy" / "share" / "wendle" / "wendle.exe").string() +
+                                            "; give its path with --stub\n");
+  EXPECT_FALSE(fs::exists(dir_ / "wendle.exe"));
+}
+
+// A file that is no launcher is said so in one line of plain words.
 TEST_F(CommandLine, InspectOfOtherFilesSaysNotALauncher) {
+  writeFile(dir_ / "app.jar", std::string("PK\3\4", 4) + "a jar, not a launcher");
+  EXPECT_EQ(run("inspect \"" + (dir_ / "app.jar").string() + "\""), 1);
+  EXPECT_EQ(err_, "wendlegen: " + (dir_ / "app.jar").string() + " is not a launcher: it is not a PE executable\n");
   writeFile(dir_ / "notes.txt", "just some text");
   writeFile(dir_ / "other.exe", minimalPe(0x200, 0x200, 0xF0, "trailing bytes of another tool"));
   struct Case {
