@@ -16,11 +16,15 @@ namespace fs = std::filesystem;
 
 const std::string kApp = "[application]\nmain_class = \"com.example.Main\"\n";
 const std::string kSvc = "[service]\nname = \"Svc\"\n";
+// The application's classes on the class path: without them every configuration
+// with a main class has a finding of its own.
+const std::string kClasses = "[[class_path]]\ntype = \"directory\"\npath = \"classes\"\n";
 
 struct CheckCase {
   const char* name;
   std::string toml;
   std::vector<std::string> expected;  // every line printed, in order
+  bool classes = true;                 // kClasses appended
 };
 
 std::ostream& operator<<(std::ostream& os, const CheckCase& c) {
@@ -226,7 +230,7 @@ class ConfigChecks : public GenTest, public ::testing::WithParamInterface<CheckC
 TEST_P(ConfigChecks, PrintExactlyTheseLines) {
   const CheckCase& c = GetParam();
   std::vector<std::string> diagnostics;
-  bool ok = buildChecked(c.toml, diagnostics);
+  bool ok = buildChecked(c.classes ? c.toml + kClasses : c.toml, diagnostics);
   EXPECT_EQ(diagnostics, c.expected);
   bool anyError = false;
   for (const std::string& d : c.expected) anyError = anyError || d.find(": error: ") != std::string::npos;
@@ -243,7 +247,7 @@ class UserBuild : public GenTest {
 };
 
 TEST_F(UserBuild, WarningsAsErrorsWriteNothing) {
-  EXPECT_FALSE(buildChecked(kApp, diagnostics_, true));
+  EXPECT_FALSE(buildChecked(kApp + kClasses, diagnostics_, true));
   ASSERT_EQ(diagnostics_.size(), 1u);
   EXPECT_EQ(diagnostics_[0].rfind("wendle.toml: error: service.name: no service name", 0), 0u) << diagnostics_[0];
   EXPECT_FALSE(fs::exists(dir_ / "out.exe"));
@@ -272,7 +276,7 @@ TEST_F(UserBuild, RuntimeIsEmbeddedOnceByDefault) {
 }
 
 TEST_F(UserBuild, MissingRuntimeIsAnError) {
-  writeFile(dir_ / "wendle.toml", kApp + kSvc);
+  writeFile(dir_ / "wendle.toml", kApp + kSvc + kClasses);
   std::vector<Diagnostic> found;
   EXPECT_FALSE(buildExecutable((dir_ / "wendle.toml").string(), stub_.string(), (dir_ / "out.exe").string(),
                                BuildOptions(), found));
@@ -384,7 +388,7 @@ TEST_F(CommandLine, UsageErrorsExit2AndHelpIsAWord) {
 
 // An output name without .exe is a warning (Windows would not run it), an error with --warnings-as-errors.
 TEST_F(CommandLine, OutputWithoutExeIsAWarning) {
-  writeFile(dir_ / "wendle.toml", kApp + kSvc);
+  writeFile(dir_ / "wendle.toml", kApp + kSvc + kClasses);
   writeFile(dir_ / "wendle-runtime.jar", "runtime");
   const std::string args = "build \"" + (dir_ / "wendle.toml").string() + "\" --stub \"" + stub_.string() +
                            "\" --runtime \"" + (dir_ / "wendle-runtime.jar").string() + "\" -o \"" +

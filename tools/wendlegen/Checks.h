@@ -26,6 +26,7 @@ struct CheckInput {
   std::string fileName;
   std::map<int32_t, CheckedSetting> settings;
   std::vector<std::string> embeddedNames;  // as stored ("lib\\a.jar")
+  std::vector<std::string> embeddedSources;  // the file each name is read from, in the same order
   bool embedRuntime = true;
   std::optional<toml::source_region> embedRuntimePlace;
   std::set<int32_t> unreadable;  // keys the file sets with a mistake (reported already)

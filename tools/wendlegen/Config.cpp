@@ -638,7 +638,10 @@ CheckInput Parser::checkInput() const {
   for (const auto& [key, text] : settings_) {
     in.settings[key] = CheckedSetting{text, settingOrigins_.at(key), settingPlaces_.at(key)};
   }
-  for (const payload::EmbeddedFile& f : out_.files) in.embeddedNames.push_back(f.name);
+  for (const payload::EmbeddedFile& f : out_.files) {
+    in.embeddedNames.push_back(f.name);
+    in.embeddedSources.push_back(f.sourcePath);
+  }
   in.embedRuntime = embedRuntime_;
   in.unreadable = unreadable_;
   if (embedRuntimeNode_) in.embedRuntimePlace = embedRuntimeNode_->source();
