@@ -66,6 +66,16 @@ const std::vector<CheckCase>& checkCases() {
       {"UpdateWithinAShorterMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8.0_40\"\nmax_version = \"1.8\"\n", {}},
       {"ShorterMinimumThanMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8\"\nmax_version = \"1.8.0\"\n", {}},
       {"EqualBounds", kApp + kSvc + "[java]\nmin_version = \"17\"\nmax_version = \"17\"\n", {}},
+      // Java 8 and older report 1.x: bounds of 2 to 8 meet that 1.
+      {"MinimumOfJava8",
+       kApp + kSvc + "[java]\nmin_version = \"8\"\n",
+       {"wendle.toml:6:15: warning: java.min_version: Java 8 and older report their version as 1.8, 1.7 and so on "
+        "(e.g. 1.8.0_402), so the minimum \"8\" refuses every one of them; write \"1.8\" for Java 8"}},
+      {"MaximumOfJava7",
+       kApp + kSvc + "[java]\nmax_version = \"7.0\"\n",
+       {"wendle.toml:6:15: warning: java.max_version: Java 8 and older report their version as 1.8, 1.7 and so on "
+        "(e.g. 1.8.0_402), so the maximum \"7.0\" lets every one of them through; write \"1.7.0\" for Java 7"}},
+      {"MinimumOfJava9", kApp + kSvc + "[java]\nmin_version = \"9\"\n", {}},
       {"VersionAsAWord",
        kApp + kSvc + "[java]\nmin_version = \"eleven\"\n",
        {"wendle.toml:6:15: error: java.min_version: \"eleven\" is not a version (the launcher reads it as 0); write it "
@@ -99,6 +109,17 @@ const std::vector<CheckCase>& checkCases() {
        kApp + "[service]\nname = \"" + std::string(257, 's') + "\"\n",
        {"wendle.toml:4:8: error: service.name: is 257 characters long; the Service Control Manager takes service "
         "names of at most 256 characters"}},
+      // Quotes group text on the command line that carries the name to the service's own child.
+      {"ServiceNameWithDoubleQuote",
+       kApp + "[service]\nname = 'Orders \"Main\"'\n",
+       {"wendle.toml:4:8: error: service.name: \"Orders \"Main\"\" contains a double quote; the launcher passes the "
+        "service name to its own child on a command line where quotes group text, so the service would never run "
+        "the application; choose a name without quotes"}},
+      {"ServiceNameWithSingleQuote",
+       kApp + "[service]\nname = \"Bob's Orders\"\n",
+       {"wendle.toml:4:8: error: service.name: \"Bob's Orders\" contains a single quote; the launcher passes the "
+        "service name to its own child on a command line where quotes group text, so the service would never run "
+        "the application; choose a name without quotes"}},
       // Redirection without a file.
       {"RedirectStdoutWithoutFile",
        kApp + kSvc + "[output]\nredirect_stdout = true\n",
@@ -284,6 +305,45 @@ TEST_F(UserBuild, MissingRuntimeIsAnError) {
   EXPECT_EQ(found[0].setting, "files.embed_runtime");
   EXPECT_NE(found[0].text.find("--runtime"), std::string::npos) << found[0].format();
   EXPECT_FALSE(fs::exists(dir_ / "out.exe"));
+}
+
+// The main class is looked up in the embedded jars; a class path entry wendlegen
+// cannot look into may still supply it, so a class found nowhere is a warning.
+TEST_F(UserBuild, MainClassIsLookedUpInTheEmbeddedJars) {
+  writeJar(dir_ / "orders.jar", {"META-INF/MANIFEST.MF", "com/example/orders/Main.class"});
+  writeJar(dir_ / "lib" / "util.jar", {"com/example/util/Strings.class"});
+  const std::string embed =
+      "[[files.embed]]\nsource = \"lib/util.jar\"\n[[files.embed]]\nsource = \"orders.jar\"\n";
+  struct Case {
+    std::string toml;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"[application]\nmain_class = \"com.example.orders.Main\"\n" + kSvc + embed, {}},
+      {"[application]\nmain_class = \"com.exmaple.orders.Main\"\n" + kSvc + embed,
+       {"wendle.toml:2:14: warning: application.main_class: the class com.exmaple.orders.Main "
+        "(com/exmaple/orders/Main.class) is in none of the embedded archives (util.jar, orders.jar); check its "
+        "spelling, or make sure a class path entry that wendlegen cannot see supplies it"}},
+      {"[application]\nmain_class = \"com.example.orders.main\"\n" + kSvc + embed + kClasses,
+       {"wendle.toml:2:14: warning: application.main_class: the class com.example.orders.main "
+        "(com/example/orders/main.class) is in none of the embedded archives (util.jar, orders.jar); check its "
+        "spelling, or make sure a class path entry that wendlegen cannot see supplies it"}},
+      {"[application]\nmain_class = \"com.example.orders.Main.java\"\n" + kSvc + embed,
+       {"wendle.toml:2:14: error: application.main_class: \"com.example.orders.Main.java\" is a source file name, "
+        "not a class name; write the class name with dots: \"com.example.orders.Main\""}},
+      // Nothing of the application embedded nor on the class path (the runtime is not the application).
+      {"[application]\nmain_class = \"com.example.orders.Main\"\n" + kSvc,
+       {"wendle.toml:2:14: warning: application.main_class: nothing of the application is embedded or on the "
+        "class path, so \"com.example.orders.Main\" can only come from a .vmoptions file; embed the "
+        "application's jar under [[files.embed]] or add a [[class_path]] entry for it"}},
+      // A class path entry may supply it.
+      {"[application]\nmain_class = \"com.example.orders.Main\"\n" + kSvc +
+           "[[class_path]]\ntype = \"archive\"\npath = \"${WENDLE_EXEDIR}orders.jar\"\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    buildChecked(c.toml, diagnostics_);
+    EXPECT_EQ(diagnostics_, c.expected) << c.toml;
+  }
 }
 
 // The output is written last, over a temporary name: it must not be an input.

@@ -128,6 +128,16 @@ TEST_F(MissingFiles, EmbeddedSourceIsLocated) {
   EXPECT_FALSE(fs::exists(dir_ / "out.exe"));
 }
 
+// A relative path is read from the configuration's folder, not the current one: the error says which.
+TEST_F(MissingFiles, RelativePathNamesTheConfigurationFolder) {
+  Diagnostic error;
+  EXPECT_FALSE(build("[[files.embed]]\nsource = \"target/orders.jar\"\n", error));
+  EXPECT_EQ(error.text, "file not found: " + (dir_ / "target" / "orders.jar").string() +
+                            " (a relative path is read from the configuration's folder, " + dir_.string() + ")");
+  EXPECT_FALSE(build("[[files.embed]]\nsource = \"" + (dir_ / "gone.jar").string() + "\"\n", error));
+  EXPECT_EQ(error.text, "file not found: " + (dir_ / "gone.jar").string());
+}
+
 TEST_F(MissingFiles, RemainderIsLocated) {
   Diagnostic error;
   EXPECT_FALSE(build("[files]\nremainder = \"gone.bin\"\n", error));
