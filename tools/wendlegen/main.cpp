@@ -53,7 +53,7 @@ std::string defaultOutput(const std::string& config) {
 }
 
 int runBuild(const std::string& config, std::string out, std::string stub, const std::string& runtime,
-             bool warningsAsErrors) {
+             wendle::gen::BuildOptions options) {
   if (stub.empty()) stub = findBesideOrInstalled(kStubName, WENDLEGEN_BUILD_STUB);
   if (stub.empty()) {
     std::cerr << "wendlegen: error: no launcher stub found (looked for " << kStubName
@@ -61,10 +61,8 @@ int runBuild(const std::string& config, std::string out, std::string stub, const
     return 1;
   }
   if (out.empty()) out = defaultOutput(config);
-  wendle::gen::BuildOptions options;
   options.runtimeJar =
       runtime.empty() ? findBesideOrInstalled(wendle::gen::kRuntimeJarName, WENDLEGEN_BUILD_RUNTIME) : runtime;
-  options.warningsAsErrors = warningsAsErrors;
   std::vector<wendle::gen::Diagnostic> diagnostics;
   bool ok = wendle::gen::buildExecutable(config, stub, out, options, diagnostics);
   for (const wendle::gen::Diagnostic& d : diagnostics) std::cerr << d.format() << "\n";
@@ -107,14 +105,22 @@ int wendlegenMain(int argc, char** argv) {
   app.require_subcommand(0, 1);
 
   std::string config, out, stub, runtime;
-  bool warningsAsErrors = false;
+  wendle::gen::BuildOptions options;
   CLI::App* build = app.add_subcommand("build", "Build a launcher executable from a configuration");
   build->add_option("CONFIG", config, "Configuration file (TOML)")->required();
   build->add_option("-o,--output", out, "Output executable (default: CONFIG's name with .exe, beside it)");
   build->add_option("--stub", stub,
                     "Launcher stub (default: wendle.exe beside wendlegen, in ../share/wendle or in the build tree)");
   build->add_option("--runtime", runtime, "wendle-runtime.jar to embed (default: found like the stub)");
-  build->add_flag("--warnings-as-errors", warningsAsErrors, "Treat warnings as errors: no output is written");
+  build->add_flag("--warnings-as-errors", options.warningsAsErrors, "Treat warnings as errors: no output is written");
+  // What a build tool (the Maven plugin) knows; the configuration's own settings win.
+  build->add_option("--main-class", options.mainClass, "Main class when the configuration names none");
+  build->add_option("--jar", options.archives,
+                    "An archive of the application, embedded under its file name when the configuration embeds "
+                    "no file (repeatable)");
+  build->add_option("--lib-folder", options.libFolder,
+                    "Folder beside the executable that holds the archives and wendle-runtime.jar: put on the class "
+                    "path, nothing embedded but the configuration's own files");
 
   std::string exe, extractDir;
   bool json = false, toml = false;
@@ -126,7 +132,7 @@ int wendlegenMain(int argc, char** argv) {
                       "Write the embedded files, the remainder and wendle.toml into this directory");
   CLI11_PARSE(app, argc, argv);
 
-  if (*build) return runBuild(config, out, stub, runtime, warningsAsErrors);
+  if (*build) return runBuild(config, out, stub, runtime, options);
   if (*inspect) return runInspect(exe, json, toml, extractDir);
   std::cerr << app.help();
   return 2;
