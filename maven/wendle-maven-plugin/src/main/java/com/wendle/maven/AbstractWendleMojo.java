@@ -68,6 +68,18 @@ abstract class AbstractWendleMojo extends AbstractMojo {
     @Component
     protected RepositorySystem repositorySystem;
 
+    @Override
+    public final void execute() throws MojoExecutionException, MojoFailureException {
+        if (skip) {
+            getLog().info("wendle: skipped (wendle.skip)");
+            return;
+        }
+        run();
+    }
+
+    /** The goal's work, unless skipped. */
+    protected abstract void run() throws MojoExecutionException, MojoFailureException;
+
     /** The executable of the chosen layout. */
     protected File executable() throws MojoFailureException {
         if ("embedded".equals(layout)) {

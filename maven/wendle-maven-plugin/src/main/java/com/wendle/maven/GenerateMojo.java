@@ -60,11 +60,7 @@ public class GenerateMojo extends AbstractWendleMojo {
     private MavenProjectHelper projectHelper;
 
     @Override
-    public void execute() throws MojoExecutionException, MojoFailureException {
-        if (skip) {
-            getLog().info("wendle: skipped (wendle.skip)");
-            return;
-        }
+    protected void run() throws MojoExecutionException, MojoFailureException {
         if (!configuration.isFile()) {
             throw new MojoFailureException("wendle: no configuration at " + configuration
                     + "; write one (a [service] name is enough) or name it with <configuration> (-Dwendle.configuration)");

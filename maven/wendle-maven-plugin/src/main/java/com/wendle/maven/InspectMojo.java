@@ -15,11 +15,7 @@ public class InspectMojo extends AbstractWendleMojo {
     private File executable;
 
     @Override
-    public void execute() throws MojoExecutionException, MojoFailureException {
-        if (skip) {
-            getLog().info("wendle: skipped (wendle.skip)");
-            return;
-        }
+    protected void run() throws MojoExecutionException, MojoFailureException {
         File exe = executable != null ? executable : executable();
         if (!exe.isFile()) {
             throw new MojoFailureException("wendle: no executable at " + exe + "; build it with mvn package or name one with -Dwendle.executable");
