@@ -36,6 +36,19 @@ for jar in hello-maven-1.0.jar commons-lang3-3.17.0.jar wendle-runtime.jar; do
   grep -q "$jar" <<<"$listing" || fail "the executable does not embed $jar"
 done
 
+echo "== the windows-x86_64 wendlegen of the local repository, under Wine, writes the same bytes"
+export WINEPREFIX="$root/build/mingw/wineprefix" WINEDEBUG=-all
+wingen=$(ls "${MAVEN_REPOSITORY:-$HOME/.m2/repository}"/com/wendle/wendlegen/*/wendlegen-*-windows-x86_64.exe | tail -n 1)
+# The plugin passes absolute paths: Wine's Z: drive is the root of the host's file system.
+cat > "$work/wendlegen-wine" <<EOF
+#!/bin/sh
+for a; do shift; case \$a in /*) set -- "\$@" "Z:\$a" ;; *) set -- "\$@" "\$a" ;; esac; done
+exec "$root/tests/wine/wine-run.sh" "$WINEPREFIX" "$wingen" "\$@"
+EOF
+chmod +x "$work/wendlegen-wine"
+mvn -B -ntp -o -q package -Dwendle.wendlegen="$work/wendlegen-wine" -Dwendle.outputFile="$work/hello-maven-wine.exe"
+cmp "$exe" "$work/hello-maven-wine.exe" || fail "the Windows wendlegen wrote other bytes than the Linux one"
+
 echo "== a syntax error in wendle.toml fails the build with its place (offline: nothing new to fetch)"
 cp src/main/wendle/wendle.toml "$work/wendle.toml.good"
 printf '\n[service\n' >> src/main/wendle/wendle.toml
@@ -52,8 +65,6 @@ mvn -B -ntp -o -q package -Dwendle.skip=true
 cp "$work/wendle.toml.good" src/main/wendle/wendle.toml
 mvn -B -ntp -o -q package
 cd "$root"
-
-export WINEPREFIX="$PWD/build/mingw/wineprefix" WINEDEBUG=-all
 jre=build/mingw/hello-jre
 if [ -f build/mingw/standins/jvm/jvm.dll ]; then
   mkdir -p "$jre/bin/server"
