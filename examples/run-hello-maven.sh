@@ -21,7 +21,8 @@ cp -r examples/hello-maven "$work/hello-maven"
 rm -rf "$work/hello-maven/target"
 cd "$work/hello-maven"
 echo "== mvn -B package (in a copy of examples/hello-maven)"
-mvn -B -ntp package
+# Quiet: the example has no tests, and the run's last test summary stays that of the real ones.
+mvn -B -ntp -q package
 exe=$work/hello-maven/target/hello-maven.exe
 [ -f "$exe" ] || fail "no target/hello-maven.exe"
 # The checkout's copy, for a look afterwards.
