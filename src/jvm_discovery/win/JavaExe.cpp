@@ -151,6 +151,7 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
   uint64_t lastWrite = 0;
   if (!findFile(javaExe, &lastWrite)) {
     logMessage(L"file doesn't exist");
+    logRuntimeRefusal(javaExe, std::string(), Refusal::NoJavaExe);
   } else {
     logMessage(L"file exists");
     version.clear();
@@ -160,21 +161,30 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
       version = cached;
       known = true;
       logMessage(L"got version from registry %S", version.c_str());
+    } else if (readReleaseFileVersion(javaExe, version)) {
+      known = true;
+      logMessage(L"got version from release file %S", version.c_str());
+      writeVersionCache(javaExe, lastWrite, version);
     } else if (getVersionByExecution(javaExe, lastWrite, version)) {
       known = true;
       logMessage(L"got version from execution %S", version.c_str());
       writeVersionCache(javaExe, lastWrite, version);
     } else {
       logMessage(L"couldn't get version");
+      logRuntimeRefusal(javaExe, std::string(), Refusal::NoVersion);
     }
     if (known) {
       versionsFound[javaExe] = version;
-      result = versionMatches(version, minimum, maximum, allowBeta, getConfigInt(keys::kAllowPrerelease) != 0);
+      bool prereleaseAllowed = allowBeta || getConfigInt(keys::kAllowPrerelease) != 0;
+      result = versionMatches(version, minimum, maximum, allowBeta, prereleaseAllowed);
+      std::optional<Refusal> refusal = versionRefusal(version, minimum, maximum, prereleaseAllowed);
+      if (!result && refusal) logRuntimeRefusal(javaExe, version, *refusal);
     }
   }
   if (result && getConfigInt(keys::kLauncherKind) == keys::kKindWindowed) {
     javaExe = windowedExePathOf(javaExe);
     result = fileExists(javaExe);
+    if (!result) logRuntimeRefusal(javaExe, version, Refusal::NoJavaw);
   }
   logMessage(L"checkJavaExe returning %d", result ? 1 : 0);
   return result;

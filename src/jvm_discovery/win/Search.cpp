@@ -134,6 +134,9 @@ SearchResult searchJvm() {
         location = result.location;  // the registry names no location of its own
         source = JvmSource::Registry;
         break;
+      case 'V':
+        if (tryVendorRegistrations(result, minimum, maximum)) return result;
+        continue;
       default:
         continue;
     }
@@ -191,6 +194,8 @@ bool LoadDLL() {
   if (result.library == nullptr) logError(L"Could not get DLL-Handle.");
   bool resolved = resolveCreateJavaVM(result.library);
   if (!resolved) logError(L"Could not load functions");
+  if (result.library != nullptr && !resolved)
+    logRuntimeRefusal(result.javaExe, result.version, Refusal::NoCreateJavaVM);
   if (result.library != nullptr && resolved) {
     logMessage(L"Loading of JVM-DLL successful");
     return true;
