@@ -28,8 +28,13 @@ std::string refusalLine(const std::string& candidate, const std::string& version
       "no jvm.dll in its variant directories",
       "a jvm.dll without JNI_CreateJavaVM",
   };
-  std::string line = "refused " + candidate;
-  if (!version.empty()) line += " (version " + version + ")";
+  std::string line = "refused ";
+  line += candidate;
+  if (!version.empty()) {
+    line += " (version ";
+    line += version;
+    line += ')';
+  }
   line += ": ";
   line += kReasons[static_cast<int>(reason)];
   if (reason == Refusal::BelowMinimum || reason == Refusal::AboveMaximum) line += bound;

@@ -9,35 +9,40 @@ std::string parentOf(const std::string& path, const LeadBytePredicate& isLead) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
+// The value of NAME="value" (quotation marks optional) at the start of a line;
+// empty when no line names it or the value holds a stray quotation mark. '\n',
+// '=' and '"' are below 0x40: never the second byte of a double-byte character.
+std::string releaseValue(const std::string& text, const char* name) {
+  size_t n = std::char_traits<char>::length(name);
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    if (pos + n < end && text.compare(pos, n, name) == 0 && text[pos + n] == '=') {
+      size_t begin = pos + n + 1;
+      if (end > begin && text[end - 1] == '\r') --end;
+      if (end - begin >= 2 && text[begin] == '"' && text[end - 1] == '"') {
+        ++begin;
+        --end;
+      }
+      std::string value = text.substr(begin, end - begin);
+      return value.find('"') == std::string::npos ? value : std::string();
+    }
+    pos = end + 1;
+  }
+  return std::string();
+}
+
 bool isJreFolderName(const std::string& name) {
   return name.size() == 3 && (name[0] | 0x20) == 'j' && (name[1] | 0x20) == 'r' && (name[2] | 0x20) == 'e';
 }
 
 }  // namespace
 
-std::optional<std::string> versionFromReleaseFile(const std::string& text) {
-  std::string runtimeVersion, javaVersion;
-  for (size_t pos = 0; pos < text.size();) {
-    // '\n', '=' and '"' are below 0x40: never the second byte of a double-byte character.
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    std::string name = line.substr(0, equals);
-    std::string value = line.substr(equals + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.find('"') != std::string::npos) continue;
-    if (name == "JAVA_RUNTIME_VERSION")
-      runtimeVersion = value.substr(0, value.find('+'));
-    else if (name == "JAVA_VERSION")
-      javaVersion = value;
-  }
-  if (!runtimeVersion.empty()) return runtimeVersion;
-  if (!javaVersion.empty()) return javaVersion;
-  return std::nullopt;
+std::string versionFromReleaseFile(const std::string& text) {
+  std::string version = releaseValue(text, "JAVA_RUNTIME_VERSION");
+  size_t plus = version.find('+');
+  if (plus != std::string::npos) version.resize(plus);
+  return version.empty() ? releaseValue(text, "JAVA_VERSION") : version;
 }
 
 std::string runtimeDirectoryOf(const std::string& javaExe, const LeadBytePredicate& isLead) {

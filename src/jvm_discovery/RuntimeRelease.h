@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,8 @@ constexpr size_t kReleaseFileLimit = 64 * 1024;
 // JAVA_RUNTIME_VERSION up to its first "+" ("17.0.15+6-Debian-1deb12u1" gives
 // 17.0.15, "22-ea+27-2262" gives 22-ea, as -version prints them), else
 // JAVA_VERSION; values may stand in double quotes, lines may end in CR LF.
-// Nothing when neither yields a version.
-std::optional<std::string> versionFromReleaseFile(const std::string& text);
+// Empty when neither yields a version.
+std::string versionFromReleaseFile(const std::string& text);
 
 // The runtime directory of a java executable: the parent of its bin folder;
 // empty when the path has no such parent.

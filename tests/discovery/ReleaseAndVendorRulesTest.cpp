@@ -37,7 +37,7 @@ TEST(ReleaseFile, VersionAsJavaVersionPrintsIt) {
   struct Case {
     const char* name;
     std::string text;
-    std::optional<std::string> version;
+    std::string version;  // empty: none
   } cases[] = {
       {"debian", kDebian17, "17.0.15"},
       {"temurin", kTemurin25, "25.0.3"},
@@ -47,10 +47,11 @@ TEST(ReleaseFile, VersionAsJavaVersionPrintsIt) {
        "1.8.0_202"},
       {"runtime version without a build", "JAVA_RUNTIME_VERSION=\"11.0.2\"", "11.0.2"},
       {"empty runtime version", "JAVA_RUNTIME_VERSION=\"+7\"\nJAVA_VERSION=\"11\"\n", "11"},
-      {"neither", "IMPLEMENTOR=\"Debian\"\nOS_NAME=\"Linux\"\n", std::nullopt},
-      {"empty file", "", std::nullopt},
-      {"unclosed quotation mark", "JAVA_VERSION=\"17.0.1\n", std::nullopt},
-      {"name must match whole", "MY_JAVA_VERSION=\"9\"\nJAVA_VERSION_DATE=\"2020\"\n", std::nullopt},
+      {"neither", "IMPLEMENTOR=\"Debian\"\nOS_NAME=\"Linux\"\n", ""},
+      {"empty file", "", ""},
+      {"unclosed quotation mark", "JAVA_VERSION=\"17.0.1\n", ""},
+      {"name must match whole", "MY_JAVA_VERSION=\"9\"\nJAVA_VERSION_DATE=\"2020\"\n", ""},
+      {"unquoted", "JAVA_VERSION=11.0.2\r\n", "11.0.2"},
   };
   for (const Case& c : cases) EXPECT_EQ(versionFromReleaseFile(c.text), c.version) << c.name;
 }
@@ -78,24 +79,14 @@ TEST(ReleaseFile, WhereItLies) {
 }
 
 TEST(VendorRegistrations, RankedByVersionNumbersThenByTheOrderFound) {
-  std::vector<VendorCandidate> found = {{"17.0.9", "machine-17.0.9"}, {"11.0.22.7", "machine-11"},
-                                        {"17.0.10", "machine-17.0.10"}, {"21", "machine-21"},
-                                        {"17.0.10", "user-17.0.10"},    {"21.0.0", "user-21.0.0"}};
+  std::vector<JvmCandidate> found = {{"machine-17.0.9", "17.0.9"}, {"machine-11", "11.0.22.7"},
+                                     {"machine-17.0.10", "17.0.10"}, {"machine-21", "21"},
+                                     {"user-17.0.10", "17.0.10"},    {"user-21.0.0", "21.0.0"}};
   rankVendorCandidates(found);
   std::vector<std::string> order;
-  for (const VendorCandidate& c : found) order.push_back(c.directory);
+  for (const JvmCandidate& c : found) order.push_back(c.javaExe);
   EXPECT_EQ(order, (std::vector<std::string>{"user-21.0.0", "machine-21", "machine-17.0.10", "user-17.0.10",
                                              "machine-17.0.9", "machine-11"}));
-}
-
-TEST(VendorRegistrations, TrailingBackslashDropped) {
-  LeadBytePredicate lead = shiftJisLeadBytes();
-  EXPECT_EQ(withoutTrailingBackslash("C:\\Program Files\\Eclipse Adoptium\\jdk-17.0.15.6-hotspot\\", lead),
-            "C:\\Program Files\\Eclipse Adoptium\\jdk-17.0.15.6-hotspot");
-  EXPECT_EQ(withoutTrailingBackslash("C:\\jdk", lead), "C:\\jdk");
-  EXPECT_EQ(withoutTrailingBackslash("C:\\\x95\x5C", lead), "C:\\\x95\x5C");  // a character, not a separator
-  EXPECT_EQ(withoutTrailingBackslash("C:\\\x95\x5C\\", lead), "C:\\\x95\x5C");
-  EXPECT_EQ(withoutTrailingBackslash("", lead), "");
 }
 
 TEST(Refusal, ReasonsOfVersions) {

@@ -59,11 +59,10 @@ bool readRegistryString(HKEY hive, const std::string& keyPath, const char* value
 // Location type Y: JavaSoft keys and located runtimes, ranked.
 bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
                        const VersionList& maximum);
-struct SearchResult;
-// Location type V: the runtimes current installers register (VendorRegistrations.h),
-// highest version first; the first that validates and whose jvm.dll loads
-// becomes the result, with the registry's source kind.
-bool tryVendorRegistrations(SearchResult& result, const VersionList& minimum, const VersionList& maximum);
+// Location type V: the runtimes current installers register (VendorRegistrations.h)
+// whose version names pass the bounds leniently, highest version first; each
+// refused one is logged.
+std::vector<JvmCandidate> vendorCandidates(const VersionList& minimum, const VersionList& maximum);
 // The names of an open key's subkeys, by index until there are no more.
 std::vector<std::string> registrySubkeyNames(HKEY key);
 // The "jre" folder of an earlier installation of this application under hive.

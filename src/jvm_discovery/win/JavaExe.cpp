@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include "fs/Paths.h"
@@ -19,8 +18,15 @@
 namespace wendle {
 namespace {
 
-// Versions found for canonical java executables during this run.
-std::map<std::string, std::string> versionsFound;
+// Versions found for canonical java executables during this run (a handful:
+// a list, which costs the launcher less than a map).
+std::vector<JvmCandidate> versionsFound;
+
+JvmCandidate* foundFor(const std::string& javaExe) {
+  for (JvmCandidate& c : versionsFound)
+    if (c.javaExe == javaExe) return &c;
+  return nullptr;
+}
 
 // The first line of the output is read with room for 99 characters.
 constexpr int kVersionLineBuffer = 100;
@@ -174,11 +180,13 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
       logRuntimeRefusal(javaExe, std::string(), Refusal::NoVersion);
     }
     if (known) {
-      versionsFound[javaExe] = version;
+      if (JvmCandidate* found = foundFor(javaExe))
+        found->version = version;
+      else
+        versionsFound.push_back({javaExe, version});
       bool prereleaseAllowed = allowBeta || getConfigInt(keys::kAllowPrerelease) != 0;
       result = versionMatches(version, minimum, maximum, allowBeta, prereleaseAllowed);
-      std::optional<Refusal> refusal = versionRefusal(version, minimum, maximum, prereleaseAllowed);
-      if (!result && refusal) logRuntimeRefusal(javaExe, version, *refusal);
+      if (!result) logRuntimeRefusal(javaExe, version, *versionRefusal(version, minimum, maximum, prereleaseAllowed));
     }
   }
   if (result && getConfigInt(keys::kLauncherKind) == keys::kKindWindowed) {
@@ -195,8 +203,8 @@ std::string knownVersionOf(const std::string& javaExe) {
   std::string cached;
   if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached))
     return cached;
-  auto it = versionsFound.find(javaExe);
-  return it == versionsFound.end() ? std::string() : it->second;
+  const JvmCandidate* found = foundFor(javaExe);
+  return found == nullptr ? std::string() : found->version;
 }
 
 }  // namespace wendle

@@ -2,11 +2,12 @@
 // running java.exe.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "fs/Paths.h"
 #include "jvm_discovery/RuntimeRelease.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "launcher/Log.h"
-#include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
@@ -15,35 +16,16 @@ namespace {
 
 constexpr int32_t kBoundBuffer = 2000;
 
+// The whole file when it is at most kReleaseFileLimit bytes long.
 bool readSmallFile(const std::string& path, std::string& text) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD err = GetLastError();
-  if (!file) {
-    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND)
-      logMessage(L"could not open %S (error %d)", path.c_str(), static_cast<int>(err));
-    return false;
-  }
-  LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.get(), &size)) {
-    err = GetLastError();
-    logMessage(L"could not size %S (error %d)", path.c_str(), static_cast<int>(err));
-    return false;
-  }
-  if (size.QuadPart > static_cast<LONGLONG>(kReleaseFileLimit)) {
-    logMessage(L"%S is larger than %d bytes", path.c_str(), static_cast<int>(kReleaseFileLimit));
-    return false;
-  }
-  text.assign(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD read = 0;
-  BOOL ok = text.empty() || ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-  err = GetLastError();
-  if (!ok) {
-    logMessage(L"could not read %S (error %d)", path.c_str(), static_cast<int>(err));
-    return false;
-  }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;  // most runtimes before Java 9 have none
+  text.resize(kReleaseFileLimit + 1);
+  size_t read = std::fread(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  if (read > kReleaseFileLimit) logMessage(L"%S is larger than %d bytes", path.c_str(), static_cast<int>(kReleaseFileLimit));
   text.resize(read);
-  return true;
+  return read <= kReleaseFileLimit;
 }
 
 }  // namespace
@@ -53,13 +35,9 @@ bool readReleaseFileVersion(const std::string& javaExe, std::string& version) {
   for (const std::string& path : releaseFilePaths(javaExe, fileApiLeadBytePredicate())) {
     std::string text;
     if (!readSmallFile(path, text)) continue;
-    std::optional<std::string> found = versionFromReleaseFile(text);
-    if (!found) {
-      logMessage(L"no version in %S", path.c_str());
-      return false;
-    }
-    version = *found;
-    return true;
+    version = versionFromReleaseFile(text);
+    if (version.empty()) logMessage(L"no version in %S", path.c_str());
+    return !version.empty();
   }
   return false;
 }

@@ -135,7 +135,13 @@ SearchResult searchJvm() {
         source = JvmSource::Registry;
         break;
       case 'V':
-        if (tryVendorRegistrations(result, minimum, maximum)) return result;
+        // The first registered runtime that validates and whose jvm.dll loads.
+        for (const JvmCandidate& candidate : vendorCandidates(minimum, maximum)) {
+          javaExe = candidate.javaExe;
+          if (checkJavaExe(javaExe, version, minimum, maximum, false) &&
+              accept(result, javaExe, version, result.location, JvmSource::Registry))
+            return result;
+        }
         continue;
       default:
         continue;
