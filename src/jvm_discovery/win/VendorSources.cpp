@@ -3,6 +3,8 @@
 // 64-bit view (a 64-bit launcher can load only a 64-bit jvm.dll).
 #include <windows.h>
 
+#include <utility>
+
 #include "jvm_discovery/VendorRegistrations.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "launcher/Log.h"
@@ -39,7 +41,7 @@ std::vector<JvmCandidate> vendorCandidates(const VersionList& minimum, const Ver
           if (refusal)
             logRefusal(home, name, *refusal);
           else
-            candidates.push_back(candidate);
+            candidates.push_back(std::move(candidate));
         }
       }
     }
