@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DiscoveryFixture.h"
+#include "discovery/ReleaseFixtures.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/JvmLibrary.h"
 #include "jvm_discovery/win/Discovery.h"
@@ -214,20 +215,6 @@ TEST_F(Vendors, EntryIsLoggedLikeAnyOtherAndComesAfterTheJavaSoftEntry) {
 
 // --- The release file
 
-const char* const kDebian17 =
-    "IMPLEMENTOR=\"Debian\"\n"
-    "JAVA_RUNTIME_VERSION=\"17.0.15+6-Debian-1deb12u1\"\n"
-    "JAVA_VERSION=\"17.0.15\"\n"
-    "JAVA_VERSION_DATE=\"2025-04-15\"\n"
-    "LIBC=\"gnu\"\n"
-    "OS_ARCH=\"x86_64\"\n";
-const char* const kTemurin25 =
-    "IMPLEMENTOR=\"Eclipse Adoptium\"\n"
-    "IMPLEMENTOR_VERSION=\"Temurin-25.0.3+9\"\n"
-    "JAVA_RUNTIME_VERSION=\"25.0.3+9-LTS\"\n"
-    "JAVA_VERSION=\"25.0.3\"\n"
-    "IMAGE_TYPE=\"JDK\"\n";
-
 TEST_F(Vendors, ReleaseFileGivesTheVersionWithoutRunningJava) {
   struct Case {
     const char* name;
@@ -236,17 +223,18 @@ TEST_F(Vendors, ReleaseFileGivesTheVersionWithoutRunningJava) {
     const char* version;                 // java.exe itself reports 1.8.0_66
     int runs;
   } cases[] = {
-      {"debian", std::string(kDebian17), "1", "17.0.15", 0},
-      {"temurin", std::string(kTemurin25), "1", "25.0.3", 0},
+      {"debian", std::string(kDebian17Release), "1", "17.0.15", 0},
+      {"temurin", std::string(kTemurin25Release), "1", "25.0.3", 0},
       {"early access", std::string("JAVA_VERSION=\"22\"\nJAVA_RUNTIME_VERSION=\"22-ea+27-2262\"\n"), "1", "22-ea", 0},
       {"CR LF", std::string("IMPLEMENTOR=\"Oracle\"\r\nJAVA_RUNTIME_VERSION=\"21.0.2+13-LTS-58\"\r\n"), "1", "21.0.2",
        0},
       {"no runtime version", std::string("JAVA_VERSION=\"1.8.0_202\"\nOS_NAME=\"Windows\"\n"), "1", "1.8.0_202", 0},
       {"neither", std::string("IMPLEMENTOR=\"Debian\"\n"), "1", "1.8.0_66", 1},
-      {"over 64 KiB", std::string(kDebian17) + "PAD=\"" + std::string(64 * 1024, 'x') + "\"\n", "1", "1.8.0_66", 1},
+      {"over 64 KiB", std::string(kDebian17Release) + "PAD=\"" + std::string(64 * 1024, 'x') + "\"\n", "1",
+       "1.8.0_66", 1},
       {"no file", std::nullopt, "1", "1.8.0_66", 1},
-      {"setting absent", std::string(kDebian17), nullptr, "1.8.0_66", 1},
-      {"setting not 1", std::string(kDebian17), "yes", "1.8.0_66", 1},
+      {"setting absent", std::string(kDebian17Release), nullptr, "1.8.0_66", 1},
+      {"setting not 1", std::string(kDebian17Release), "yes", "1.8.0_66", 1},
   };
   int n = 0;
   for (const Case& c : cases) {

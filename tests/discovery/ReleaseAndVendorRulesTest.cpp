@@ -5,33 +5,13 @@
 #include "jvm_discovery/Refusal.h"
 #include "jvm_discovery/RuntimeRelease.h"
 #include "jvm_discovery/VendorRegistrations.h"
+#include "discovery/ReleaseFixtures.h"
 
 namespace wendle {
 namespace {
 
-// The release files of Debian's OpenJDK 17 and of Temurin 25 as installed on the
-// build machine (the long MODULES line shortened).
-const char* const kDebian17 =
-    "IMPLEMENTOR=\"Debian\"\n"
-    "JAVA_RUNTIME_VERSION=\"17.0.15+6-Debian-1deb12u1\"\n"
-    "JAVA_VERSION=\"17.0.15\"\n"
-    "JAVA_VERSION_DATE=\"2025-04-15\"\n"
-    "LIBC=\"gnu\"\n"
-    "MODULES=\"java.base java.compiler java.datatransfer java.xml jdk.zipfs\"\n"
-    "OS_ARCH=\"x86_64\"\n"
-    "OS_NAME=\"Linux\"\n"
-    "SOURCE=\"\"\n";
-const char* const kTemurin25 =
-    "IMPLEMENTOR=\"Eclipse Adoptium\"\n"
-    "IMPLEMENTOR_VERSION=\"Temurin-25.0.3+9\"\n"
-    "JAVA_RUNTIME_VERSION=\"25.0.3+9-LTS\"\n"
-    "JAVA_VERSION=\"25.0.3\"\n"
-    "JAVA_VERSION_DATE=\"2026-04-21\"\n"
-    "SOURCE=\".:git:cda0a1776184\"\n"
-    "FULL_VERSION=\"25.0.3+9-LTS\"\n"
-    "SEMANTIC_VERSION=\"25.0.3+9\"\n"
-    "JVM_VARIANT=\"Hotspot\"\n"
-    "IMAGE_TYPE=\"JDK\"\n";
+using test::kDebian17Release;
+using test::kTemurin25Release;
 
 TEST(ReleaseFile, VersionAsJavaVersionPrintsIt) {
   struct Case {
@@ -39,8 +19,8 @@ TEST(ReleaseFile, VersionAsJavaVersionPrintsIt) {
     std::string text;
     std::string version;  // empty: none
   } cases[] = {
-      {"debian", kDebian17, "17.0.15"},
-      {"temurin", kTemurin25, "25.0.3"},
+      {"debian", kDebian17Release, "17.0.15"},
+      {"temurin", kTemurin25Release, "25.0.3"},
       {"early access keeps its marker", "JAVA_VERSION=\"22\"\nJAVA_RUNTIME_VERSION=\"22-ea+27-2262\"\n", "22-ea"},
       {"CR LF", "IMPLEMENTOR=\"Oracle Corporation\"\r\nJAVA_RUNTIME_VERSION=\"21.0.2+13-LTS-58\"\r\n", "21.0.2"},
       {"no runtime version", "IMPLEMENTOR=\"Oracle Corporation\"\nJAVA_VERSION=\"1.8.0_202\"\nOS_NAME=\"Windows\"\n",
