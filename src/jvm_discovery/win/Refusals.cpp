@@ -23,7 +23,8 @@ bool readSmallFile(const std::string& path, std::string& text) {
   text.resize(kReleaseFileLimit + 1);
   size_t read = std::fread(text.data(), 1, text.size(), file);
   std::fclose(file);
-  if (read > kReleaseFileLimit) logMessage(L"%S is larger than %d bytes", path.c_str(), static_cast<int>(kReleaseFileLimit));
+  if (read > kReleaseFileLimit)
+    logMessage(L"%S is larger than %d bytes", path.c_str(), static_cast<int>(kReleaseFileLimit));
   text.resize(read);
   return read <= kReleaseFileLimit;
 }
