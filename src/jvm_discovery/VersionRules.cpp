@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "jvm_discovery/Refusal.h"
 #include "launcher/Log.h"
 
 namespace wendle {
@@ -71,17 +72,13 @@ bool isPrereleaseVersion(const std::string& text) {
 
 bool versionMatches(const std::string& text, const VersionList& minimum, const VersionList& maximum, bool allowBeta,
                     bool allowPrereleases) {
-  if (!allowBeta && !allowPrereleases && isPrereleaseVersion(text)) {
-    logMessage(L"beta vm not allowed");
-    return false;
-  }
-  VersionList version = parseVersion(text);
-  return satisfiesBound(minimum, version, false, false) && satisfiesBound(maximum, version, true, false);
+  std::optional<Refusal> refusal = versionRefusal(text, minimum, maximum, allowBeta || allowPrereleases);
+  if (refusal == Refusal::Prerelease) logMessage(L"beta vm not allowed");
+  return !refusal;
 }
 
 bool versionMayMatch(const std::string& text, const VersionList& minimum, const VersionList& maximum) {
-  VersionList version = parseVersion(text);
-  return satisfiesBound(minimum, version, false, true) && satisfiesBound(maximum, version, true, true);
+  return !boundRefusal(parseVersion(text), minimum, maximum, true);
 }
 
 bool isVersionGreater(const std::string& a, const std::string& b) {

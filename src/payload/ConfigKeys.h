@@ -36,6 +36,7 @@ constexpr int32_t kRestrictRegistry = 165;        // flag
 constexpr int32_t kFlavour = 2001;                // text, 2
 constexpr int32_t kEmbeddedFileCount = 2002;      // number
 constexpr int32_t kEmbeddedFileNames = 2003;      // list (copy)
+constexpr int32_t kReleaseFile = 3001;            // "1": a runtime's release file gives its version
 constexpr int32_t kInstallationDirectory = 10003; // path
 constexpr int32_t kNativeLibraryDirs = 10004;     // list, 6000, expanded
 constexpr int32_t kSingleInstance = 10005;        // flag

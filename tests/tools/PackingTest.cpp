@@ -57,7 +57,12 @@ const SettingCase kSettingCases[] = {
      "[[java.location]]\ntype = \"environment\"\nvariable = \"JAVA_HOME\"\n"
      "[[java.location]]\ntype = \"search_path\"\n"
      "[[java.location]]\ntype = \"registry\"",
-     k::kJvmLocations, "AC:\\jre;Bjre;R..\\rt;EJAVA_HOME;S;Y"},
+     k::kJvmLocations, "AC:\\jre;Bjre;R..\\rt;EJAVA_HOME;S;Y;V"},
+    {"[[java.location]]\ntype = \"registry\"\nvendors = false", k::kJvmLocations, "Y"},
+    {"[[java.location]]\ntype = \"vendor_registrations\"\n[[java.location]]\ntype = \"registry\"\nvendors = true",
+     k::kJvmLocations, "V;Y;V"},
+    {"[java]\nrelease_file = true", k::kReleaseFile, "1"},
+    {"", k::kReleaseFile, "1"},
     {"[vm]\noptions = \"-Xmx512m -Dname=\\\"a b\\\"\"", k::kVmOptions, "-Xmx512m -Dname=\"a b\""},
     {"[vm]\noptions = [\"-Xmx512m\", \"-Dname=a b\"]", k::kVmOptions, "-Xmx512m \"-Dname=a b\""},
     {"[vm]\njava_option_arguments = true", k::kJavaOptionArguments, "1"},

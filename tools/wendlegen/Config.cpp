@@ -582,9 +582,30 @@ bool Parser::run(const toml::table& root) {
     section(name, value);
   }
   // Every message the launcher shows gets a text, the given one or the default.
+  if (!messages_.count(keys::kMsgNoJvm)) {
+    auto bound = [this](int32_t key) {
+      auto it = settings_.find(key);
+      return it == settings_.end() ? std::string() : utf8FromSettingsText(it->second);
+    };
+    messages_[keys::kMsgNoJvm] =
+        payload::utf16FromUtf8(defaultNoJvmText(bound(keys::kMinJavaVersion), bound(keys::kMaxJavaVersion)));
+  }
   for (const MessageDef& m : messageCatalogue()) {
     if (!messages_.count(m.key)) messages_[m.key] = payload::utf16FromUtf8(m.defaultText);
   }
+  // The release file is read unless the configuration turns it off, which
+  // leaves the key out (the launcher's behaviour without it).
+  if (!settings_.count(keys::kReleaseFile)) {
+    addSetting(keys::kReleaseFile, "1", toml::source_region{}, "java.release_file");
+  } else if (settings_[keys::kReleaseFile] == "0" && settingOrigins_[keys::kReleaseFile] == "java.release_file") {
+    settings_.erase(keys::kReleaseFile);
+    settingOrigins_.erase(keys::kReleaseFile);
+    settingPlaces_.erase(keys::kReleaseFile);
+  }
+  // A launcher restricted to the family's shared runtimes searches no vendor's registrations.
+  auto restricted = settings_.find(keys::kRestrictRegistry);
+  if (restricted != settings_.end() && restricted->second == "1" && settings_.count(keys::kJvmLocations))
+    settings_[keys::kJvmLocations] = withoutVendorEntries(settings_[keys::kJvmLocations]);
   if (options_) {
     buildToolDefaults();
     embedRuntime();

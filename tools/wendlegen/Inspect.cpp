@@ -146,6 +146,9 @@ toml::table configurationTable(const InspectedPayload& p) {
     }
   }
 
+  // Without the key the launcher reads no release file: what release_file = false writes.
+  if (!settings.count(keys::kReleaseFile)) sectionTable(root, "java").insert("release_file", false);
+
   toml::table rawSettings;
   for (const auto& [key, text] : settings) {
     const SettingDef* def = findSettingByKey(key);
@@ -350,7 +353,9 @@ std::string formatListing(const InspectedPayload& p) {
   o << "settings: " << p.settings.size() << "\n";
   for (const auto& [key, value] : p.settings) {
     std::snprintf(line, sizeof line, "  %6d  %-34s ", static_cast<int>(key), settingName(key).c_str());
-    o << line << quoted(utf8FromSettingsText(value)) << "\n";
+    o << line << quoted(utf8FromSettingsText(value));
+    if (key == keys::kJvmLocations) o << " (" << locationTypeNames(value) << ")";
+    o << "\n";
   }
   o << "messages: " << p.messages.size() << "\n";
   for (const auto& [key, value] : p.messages) {

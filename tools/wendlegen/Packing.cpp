@@ -6,6 +6,7 @@
 
 #include "Checks.h"
 #include "Text.h"
+#include "jvm_discovery/SearchRules.h"
 #include "payload/PayloadWriter.h"
 
 namespace wendle::gen {
@@ -85,7 +86,8 @@ const Letter kClassPathTypes[] = {
     {"archive", 'A', "path"}, {"directory", 'D', "path"}, {"environment", 'E', "variable"}, {"scan", 'S', "path"}};
 const Letter kLocationTypes[] = {{"directory", 'A', "path"},      {"bundled", 'B', "path"},
                                  {"runtime", 'R', "path"},        {"environment", 'E', "variable"},
-                                 {"search_path", 'S', nullptr},   {"registry", 'Y', nullptr}};
+                                 {"search_path", 'S', nullptr},   {"registry", 'Y', nullptr},
+                                 {"vendor_registrations", 'V', nullptr}};
 
 template <size_t N>
 const Letter* letterByName(const Letter (&table)[N], const std::string& name) {
@@ -125,7 +127,7 @@ bool packLetterList(const SettingDef& def, const toml::node& value, const Letter
     if (!entry) return fail(error, item, setting, std::string("expected a table, found ") + typeName(item));
     if (withRequired) {
       if (!checkFields(*entry, setting, {"type", "path", "variable", "required"}, error)) return false;
-    } else if (!checkFields(*entry, setting, {"type", "path", "variable"}, error)) {
+    } else if (!checkFields(*entry, setting, {"type", "path", "variable", "vendors"}, error)) {
       return false;
     }
     std::string type;
@@ -159,10 +161,23 @@ bool packLetterList(const SettingDef& def, const toml::node& value, const Letter
         required = r->as_boolean()->get();
       }
     }
+    // A registry entry searches the vendors' registrations too (V after Y)
+    // unless it says vendors = false.
+    bool vendors = false;
+    if (const toml::node* v = entry->get("vendors")) {
+      if (letter->letter != 'Y') return fail(error, *v, setting + ".vendors", "not used by type \"" + type + "\"");
+      if (!v->is_boolean()) {
+        return fail(error, *v, setting + ".vendors", std::string("expected a boolean, found ") + typeName(*v));
+      }
+      vendors = v->as_boolean()->get();
+    } else {
+      vendors = !withRequired && letter->letter == 'Y';
+    }
     if (!out.empty()) out += ';';
     out += letter->letter;
     if (withRequired) out += required ? '1' : '0';
     out += text;
+    if (vendors) out += ";V";
   }
   return checkLimit(def, value, out, error);
 }
@@ -353,6 +368,22 @@ bool packSetting(const SettingDef& def, const toml::node& value, std::string& ou
   return fail(error, value, name, "unsupported setting");
 }
 
+std::string locationTypeNames(const std::string& locations) {
+  std::string out;
+  for (const std::string& entry : splitList(locations)) {
+    const Letter* l = letterByChar(kLocationTypes, entry[0]);
+    out += (out.empty() ? "" : ", ") + (l ? std::string(l->name) : entry.substr(0, 1));
+  }
+  return out;
+}
+
+std::string withoutVendorEntries(const std::string& locations) {
+  std::string out;
+  for (const std::string& entry : splitList(locations))
+    if (entry != "V") out += (out.empty() ? "" : ";") + entry;
+  return out;
+}
+
 std::optional<std::unique_ptr<toml::node>> unpackSetting(const SettingDef& def, const std::string& text) {
   std::unique_ptr<toml::node> node;
   switch (def.kind) {
@@ -424,6 +455,16 @@ std::optional<std::unique_ptr<toml::node>> unpackSetting(const SettingDef& def, 
           t.insert("type", l->name);
           if (l->field) t.insert(l->field, utf8FromSettingsText(rest));
           if (cp) t.insert("required", entry[1] == '1');
+          // Y directly followed by V is one registry entry; Y alone says so.
+          if (!cp && entry == "Y") {
+            bool vendorsNext = semi != std::string::npos && text.compare(semi + 1, 2, "V;") == 0;
+            vendorsNext = vendorsNext || (semi != std::string::npos && text.substr(semi + 1) == "V");
+            if (vendorsNext) {
+              semi = text.find(';', semi + 1);
+            } else {
+              t.insert("vendors", false);
+            }
+          }
         }
         arr->push_back(std::move(t));
         if (semi == std::string::npos) break;

@@ -36,6 +36,14 @@ bool packOptionLine(const toml::node& value, const std::string& setting, std::st
 // that packs back to the same bytes.
 std::optional<std::unique_ptr<toml::node>> unpackSetting(const SettingDef& def, const std::string& text);
 
+// The location list without its V entries (vendor registrations), which a
+// launcher restricted to the family's shared runtimes would not search.
+std::string withoutVendorEntries(const std::string& locations);
+
+// The type names of a packed location list, for a listing: "registry, vendor_registrations"
+// (a letter without a name as itself).
+std::string locationTypeNames(const std::string& locations);
+
 // "the text" for a type name in error messages.
 const char* typeName(const toml::node& node);
 

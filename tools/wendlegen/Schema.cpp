@@ -33,6 +33,7 @@ const std::vector<SettingDef>& settingCatalogue() {
       {"java", "require_jdk", k::kRequireJdk, Kind::Flag, 0},
       {"java", "preferred_variant", k::kPreferredJvmVariant, Kind::Text, 200},
       {"java", "restrict_registry", k::kRestrictRegistry, Kind::Flag, 0},
+      {"java", "release_file", k::kReleaseFile, Kind::Flag, 0},
 
       {"vm", "options", k::kVmOptions, Kind::OptionLine, 6000},
       {"vm", "java_option_arguments", k::kJavaOptionArguments, Kind::Flag, 0},
@@ -116,6 +117,18 @@ const MessageDef* findMessageByKey(int32_t key) {
 std::string qualifiedName(const SettingDef& def) {
   std::string section = def.section;
   return section.empty() ? std::string(def.name) : section + "." + def.name;
+}
+
+std::string defaultNoJvmText(const std::string& minimum, const std::string& maximum) {
+  std::string needed;
+  if (!minimum.empty() && !maximum.empty()) {
+    needed = " (Java " + minimum + " to " + maximum + " is needed)";
+  } else if (!minimum.empty()) {
+    needed = " (Java " + minimum + " or later is needed)";
+  } else if (!maximum.empty()) {
+    needed = " (Java " + maximum + " or earlier is needed)";
+  }
+  return "No suitable {0}-bit Java runtime was found" + needed + ". Please install one.";
 }
 
 bool isGeneratedKey(int32_t key) {

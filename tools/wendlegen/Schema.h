@@ -55,6 +55,9 @@ constexpr int32_t kVersionLineLimit = 6000;
 // Padding that makes a generated executable a multiple of 8 bytes long, so that
 // signing appends its certificate table right behind the remainder. Not read by the launcher.
 constexpr int32_t kAlignmentKey = 2004;
+// The default text of message 1016 (no suitable runtime): names the accepted
+// versions when the configuration bounds them (minimum and maximum as UTF-8).
+std::string defaultNoJvmText(const std::string& minimum, const std::string& maximum);
 // Settings keys that the generator always writes itself (embedded file count and
 // names, alignment padding).
 bool isGeneratedKey(int32_t key);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jvm_discovery/Refusal.h"
 #include "jvm_discovery/SearchRules.h"
 #include "jvm_discovery/VersionRules.h"
 
@@ -44,6 +45,13 @@ using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTR
 // parameter so that tests can make it fail).
 bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version,
                            DWORD limitMs = kVersionRunLimitMs, CreateFileFunction createFile = &CreateFileA);
+// With the release file on (settings key 3001 "1"): the version its runtime's
+// release file states; false when the file is missing, too large or says none.
+bool readReleaseFileVersion(const std::string& javaExe, std::string& version);
+// Logs why a candidate was refused (Refusal.h); a bound refusal names the
+// configured bound. The second form names the runtime directory of javaExe.
+void logRefusal(const std::string& candidate, const std::string& version, Refusal reason);
+void logRuntimeRefusal(const std::string& javaExe, const std::string& version, Refusal reason);
 // The version known for a canonical java executable without running it: the
 // cache's, else one found for it earlier in this process; empty otherwise.
 std::string knownVersionOf(const std::string& javaExe);
@@ -59,6 +67,12 @@ bool readRegistryString(HKEY hive, const std::string& keyPath, const char* value
 // Location type Y: JavaSoft keys and located runtimes, ranked.
 bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
                        const VersionList& maximum);
+// Location type V: the runtimes current installers register (VendorRegistrations.h)
+// whose version names pass the bounds leniently, highest version first; each
+// refused one is logged.
+std::vector<JvmCandidate> vendorCandidates(const VersionList& minimum, const VersionList& maximum);
+// The names of an open key's subkeys, by index until there are no more.
+std::vector<std::string> registrySubkeyNames(HKEY key);
 // The "jre" folder of an earlier installation of this application under hive.
 bool findPreviousInstallationJre(HKEY hive, std::string& javaExe, std::string& version, const VersionList& minimum,
                                  const VersionList& maximum);

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include "fs/Paths.h"
@@ -19,8 +18,15 @@
 namespace wendle {
 namespace {
 
-// Versions found for canonical java executables during this run.
-std::map<std::string, std::string> versionsFound;
+// Versions found for canonical java executables during this run (a handful:
+// a list, which costs the launcher less than a map).
+std::vector<JvmCandidate> versionsFound;
+
+JvmCandidate* foundFor(const std::string& javaExe) {
+  for (JvmCandidate& c : versionsFound)
+    if (c.javaExe == javaExe) return &c;
+  return nullptr;
+}
 
 // The first line of the output is read with room for 99 characters.
 constexpr int kVersionLineBuffer = 100;
@@ -153,6 +159,7 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
   uint64_t lastWrite = 0;
   if (!findFile(javaExe, &lastWrite)) {
     logMessage(L"file doesn't exist");
+    logRuntimeRefusal(javaExe, std::string(), Refusal::NoJavaExe);
   } else {
     logMessage(L"file exists");
     version.clear();
@@ -162,21 +169,32 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
       version = cached;
       known = true;
       logMessage(L"got version from registry %S", version.c_str());
+    } else if (readReleaseFileVersion(javaExe, version)) {
+      known = true;
+      logMessage(L"got version from release file %S", version.c_str());
+      writeVersionCache(javaExe, lastWrite, version);
     } else if (getVersionByExecution(javaExe, lastWrite, version)) {
       known = true;
       logMessage(L"got version from execution %S", version.c_str());
       writeVersionCache(javaExe, lastWrite, version);
     } else {
       logMessage(L"couldn't get version");
+      logRuntimeRefusal(javaExe, std::string(), Refusal::NoVersion);
     }
     if (known) {
-      versionsFound[javaExe] = version;
-      result = versionMatches(version, minimum, maximum, allowBeta, getConfigInt(keys::kAllowPrerelease) != 0);
+      if (JvmCandidate* found = foundFor(javaExe))
+        found->version = version;
+      else
+        versionsFound.push_back({javaExe, version});
+      bool prereleaseAllowed = allowBeta || getConfigInt(keys::kAllowPrerelease) != 0;
+      result = versionMatches(version, minimum, maximum, allowBeta, prereleaseAllowed);
+      if (!result) logRuntimeRefusal(javaExe, version, *versionRefusal(version, minimum, maximum, prereleaseAllowed));
     }
   }
   if (result && getConfigInt(keys::kLauncherKind) == keys::kKindWindowed) {
     javaExe = windowedExePathOf(javaExe);
     result = fileExists(javaExe);
+    if (!result) logRuntimeRefusal(javaExe, version, Refusal::NoJavaw);
   }
   logMessage(L"checkJavaExe returning %d", result ? 1 : 0);
   return result;
@@ -187,8 +205,8 @@ std::string knownVersionOf(const std::string& javaExe) {
   std::string cached;
   if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached))
     return cached;
-  auto it = versionsFound.find(javaExe);
-  return it == versionsFound.end() ? std::string() : it->second;
+  const JvmCandidate* found = foundFor(javaExe);
+  return found == nullptr ? std::string() : found->version;
 }
 
 }  // namespace wendle

@@ -115,7 +115,9 @@ HMODULE loadJvmDll(const std::string& javaExe) {
   logMessage(L"Trying to load JVM-DLL from %S", javaExe.c_str());
   HMODULE library = loadJvmDllFromBin(javaExe);
   if (library != nullptr) return library;
-  return loadJvmDllFromBin(privateJrePathOf(javaExe));
+  library = loadJvmDllFromBin(privateJrePathOf(javaExe));
+  if (library == nullptr) logRuntimeRefusal(javaExe, knownVersionOf(javaExe), Refusal::NoJvmDll);
+  return library;
 }
 
 bool resolveCreateJavaVM(HMODULE library) {

@@ -169,6 +169,10 @@ bool readRegistryString(HKEY hive, const std::string& keyPath, const char* value
   return queryString(key.get(), valueName, out, bufferSize) == ERROR_SUCCESS;
 }
 
+std::vector<std::string> registrySubkeyNames(HKEY key) {
+  return subkeyNames(key);
+}
+
 bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
                        const VersionList& maximum) {
   bool allowAllLocated = getConfigInt(keys::kRestrictRegistry) == 0;

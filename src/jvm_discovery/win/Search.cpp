@@ -139,6 +139,15 @@ SearchResult searchJvm() {
         location = result.location;  // the registry names no location of its own
         source = JvmSource::Registry;
         break;
+      case 'V':
+        // The first registered runtime that validates and whose jvm.dll loads.
+        for (const JvmCandidate& candidate : vendorCandidates(minimum, maximum)) {
+          javaExe = candidate.javaExe;
+          if (checkJavaExe(javaExe, version, minimum, maximum, false) &&
+              accept(result, javaExe, version, result.location, JvmSource::Registry))
+            return result;
+        }
+        continue;
       default:
         continue;
     }
@@ -198,6 +207,8 @@ bool LoadDLL() {
   if (result.library == nullptr) logError(L"Could not get DLL-Handle.");
   bool resolved = resolveCreateJavaVM(result.library);
   if (!resolved) logError(L"Could not load functions");
+  if (result.library != nullptr && !resolved)
+    logRuntimeRefusal(result.javaExe, result.version, Refusal::NoCreateJavaVM);
   if (result.library != nullptr && resolved) {
     logMessage(L"Loading of JVM-DLL successful");
     return true;
