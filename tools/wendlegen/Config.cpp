@@ -607,7 +607,9 @@ bool Parser::run(const toml::table& root) {
   if (restricted != settings_.end() && restricted->second == "1" && settings_.count(keys::kJvmLocations))
     settings_[keys::kJvmLocations] = withoutVendorEntries(settings_[keys::kJvmLocations]);
   if (options_) {
-    buildToolDefaults();
+    // The build tool's archives are the application: when they have a mistake,
+    // the checks do not also call the application missing.
+    if (!buildToolDefaults()) unreadable_.insert(keys::kClassPath);
     embedRuntime();
   }
   // The launcher passes the remainder's position only after it has extracted
