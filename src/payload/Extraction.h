@@ -27,7 +27,8 @@ using FileWriteFn =
 bool writeToFile(void* file, const void* data, uint32_t size, uint32_t& written, uint32_t& lastError);
 
 // Creates one directory; false when it could not, with the system's error code
-// in lastError. The launcher uses makeDirectory (CreateDirectoryA).
+// in lastError. The launcher uses makeDirectory: a directory private to the
+// process's account (SYSTEM, Administrators and that account, protected).
 using DirectoryCreateFn = std::function<bool(const std::string& path, uint32_t& lastError)>;
 bool makeDirectory(const std::string& path, uint32_t& lastError);
 
