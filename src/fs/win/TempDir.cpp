@@ -1,16 +1,21 @@
+// rand_s: the system's random source, not seeded by the caller.
+#define _CRT_RAND_S
 #include "fs/TempDir.h"
 
 #include <windows.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
+#include "fs/win/Security.h"
 #include "launcher/Errors.h"
+#include "launcher/Format.h"
 #include "launcher/Log.h"
+#include "launcher/ProcessState.h"
+#include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
 
 namespace wendle {
@@ -31,6 +36,12 @@ struct NarrowApi {
   static DWORD windowsDir(char* b, DWORD n) { return GetWindowsDirectoryA(b, n); }
   static DWORD env(const char* name, char* b, DWORD n) { return GetEnvironmentVariableA(name, b, n); }
   static bool usable(const Text& d, bool create, bool ansi) { return isUsableTempDir(d, create, ansi); }
+  static std::string owner(const Text& d) { return ownerOfPath(toWide(d)); }
+  static void logSkipped(const Text& d) { logMessage(L"temporary directory %S skipped: owned by another account", d.c_str()); }
+  static BOOL makeDir(const Text& d) { return CreateDirectoryA(d.c_str(), nullptr); }
+  static BOOL removeDir(const Text& d) { return RemoveDirectoryA(d.c_str()); }
+  static bool exists(const Text& d) { return fileExists(d); }
+  static Text number(unsigned n) { return formatA("%u", n); }
 };
 struct WideApi {
   using Char = wchar_t;
@@ -46,7 +57,43 @@ struct WideApi {
   static DWORD windowsDir(wchar_t* b, DWORD n) { return GetWindowsDirectoryW(b, n); }
   static DWORD env(const wchar_t* name, wchar_t* b, DWORD n) { return GetEnvironmentVariableW(name, b, n); }
   static bool usable(const Text& d, bool create, bool ansi) { return isUsableTempDirW(d, create, ansi); }
+  static std::string owner(const Text& d) { return ownerOfPath(d); }
+  static void logSkipped(const Text& d) { logMessage(L"temporary directory %s skipped: owned by another account", d.c_str()); }
+  static BOOL makeDir(const Text& d) { return CreateDirectoryW(d.c_str(), nullptr); }
+  static BOOL removeDir(const Text& d) { return RemoveDirectoryW(d.c_str()); }
+  static bool exists(const Text& d) { return fileExistsW(d); }
+  static Text number(unsigned n) { return formatW(L"%u", n); }
 };
+
+// A number from the system's random source: names drawn from it cannot be
+// foreseen from the time of a start.
+unsigned randomNumber() {
+  unsigned value = 0;
+  if (rand_s(&value) != 0) value = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  return value;
+}
+
+// The test directory: the fixed name, or, when something of that name is there
+// and cannot be removed (not an empty leftover), a name of this call's own, so
+// that nobody can make a candidate fail by planting that name.
+template <typename Api, typename Text>
+bool writable(const Text& dir, const Text& fixedName) {
+  // The candidate is used as it is: one ending in a backslash gives two in a
+  // row, which Windows accepts.
+  Text test = dir + fixedName;
+  // A leftover from an interrupted run goes when it is empty; anything else is left alone.
+  Api::removeDir(test);
+  BOOL made = Api::makeDir(test);
+  DWORD err = GetLastError();
+  if (!made && err == ERROR_ALREADY_EXISTS) {
+    test += Api::number(randomNumber());
+    made = Api::makeDir(test);
+  }
+  if (!made) return false;
+  bool found = Api::exists(test);
+  Api::removeDir(test);
+  return found;
+}
 
 // A source that fails or whose answer would not fit the path limit skips the
 // candidate; the failure itself is not worth a log line.
@@ -110,34 +157,23 @@ typename Api::Text chooseFrom() {
   for (const Candidate& c : candidates) {
     Text dir;
     if (!c.source(dir)) continue;
-    if (Api::usable(dir, c.create, c.ansiTest)) return dir;
+    if (!Api::usable(dir, c.create, c.ansiTest)) continue;
+    // A service must not put its files where another account decides what
+    // happens to them. While the log starts up this line goes nowhere.
+    if (isServiceProcess && !isTrustedOwner(Api::owner(dir), processAccountSid(), true)) {
+      Api::logSkipped(dir);
+      continue;
+    }
+    return dir;
   }
   return Text();
 }
 
 }  // namespace
 
-bool isWritableDir(const std::string& dir) {
-  // The candidate is used as it is: one ending in a backslash gives two in a
-  // row, which Windows accepts.
-  std::string test = dir + "\\wdl_w_testdir";
-  // A leftover from an interrupted run; when it still has content the removal
-  // fails and so does the creation below.
-  RemoveDirectoryA(test.c_str());
-  if (!CreateDirectoryA(test.c_str(), nullptr)) return false;
-  bool found = fileExists(test);
-  RemoveDirectoryA(test.c_str());
-  return found;
-}
+bool isWritableDir(const std::string& dir) { return writable<NarrowApi>(dir, std::string("\\wdl_w_testdir")); }
 
-bool isWritableDirW(const std::wstring& dir) {
-  std::wstring test = dir + L"\\wdl_w_testdir";
-  RemoveDirectoryW(test.c_str());
-  if (!CreateDirectoryW(test.c_str(), nullptr)) return false;
-  bool found = fileExistsW(test);
-  RemoveDirectoryW(test.c_str());
-  return found;
-}
+bool isWritableDirW(const std::wstring& dir) { return writable<WideApi>(dir, std::wstring(L"\\wdl_w_testdir")); }
 
 bool isUsableTempDir(const std::string& dir, bool create, bool ansiTest) {
   if (dir.empty()) return false;
@@ -177,6 +213,21 @@ std::wstring chooseTempDirW(bool failWhenNone) {
   return dir;
 }
 
+std::string reserveFallbackName(const std::string& dirWithSeparator, const ExclusiveCreateFn& create) {
+  for (int draw = 0; draw < kFallbackDraws; ++draw) {
+    std::string name = formatA("%swdl%d", dirWithSeparator.c_str(), static_cast<int>(randomNumber() % 32768));
+    uint32_t err = 0;
+    if (create(name, err)) return name;
+    // Only a name that is taken is worth another draw.
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+      logMessage(L"could not create %S (%d)", name.c_str(), static_cast<int>(err));
+      return std::string();
+    }
+  }
+  logMessage(L"no free temporary file name in %S", dirWithSeparator.c_str());
+  return std::string();
+}
+
 std::string makeTempFileName() {
   std::string tempPath = chooseTempDir();
   logMessage(L"tempPath is %S", tempPath.c_str());
@@ -189,8 +240,11 @@ std::string makeTempFileName() {
   } else {
     logMessage(L"GetTempFileName failed (last error %d)", static_cast<int>(err));
     if (!tempPath.empty() && tempPath.back() != '\\' && tempPath.back() != '/') tempPath += '\\';
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    out = tempPath + "wdl" + std::to_string(std::rand() % 32768);
+    out = reserveFallbackName(tempPath, [](const std::string& path, uint32_t& lastError) {
+      UniqueFile f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      lastError = GetLastError();
+      return static_cast<bool>(f);
+    });
   }
   logMessage(L"tempFile is %S", out.c_str());
   return out;
