@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
 #include "jvm_discovery/JvmLibrary.h"
 #include "jvm_discovery/win/Discovery.h"
+#include "jvm_discovery/win/LibraryPlaces.h"
 #include "launcher/Log.h"
 #include "launcher/win/LaunchSteps.h"
 #include "payload/ConfigKeys.h"
@@ -57,11 +59,14 @@ HMODULE loadJvmDllFromBin(const std::string& javaExe) {
   std::string binDirectory = binDirectoryOf(javaExe);
   std::string before = currentPath();
   setPath(before + ";" + binDirectory, L"Setting PATH %S", L"Setting PATH %S failed with error %d");
+  // jvm.dll takes its C runtime from its own runtime, as the runtime's java.exe does.
+  std::vector<HMODULE> cRuntime = loadCRuntimeFrom(binDirectory);
   HMODULE library = nullptr;
   for (const std::string& variant : jvmVariants(getConfigString(keys::kPreferredJvmVariant, kPreferredVariantBuffer))) {
     library = tryJvmDll(binDirectory, variant);
     if (library != nullptr) return library;
   }
+  freeLibraries(cRuntime);
   setPath(before, L"Setting PATH %S", L"Setting PATH %S failed with error %d");
   return nullptr;
 }
@@ -69,6 +74,8 @@ HMODULE loadJvmDllFromBin(const std::string& javaExe) {
 }  // namespace
 
 void setNativeLibraryPath() {
+  // Runs in the process that will run the JVM, and only there.
+  leaveCurrentDirectoryOutOfLibrarySearch();
   std::string list = getConfigString(keys::kNativeLibraryDirs, kTextBufferSize);
   logMessage(L"native lib dir is %S", list.c_str());
   expandVariablesNarrow(list);

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
 #include "jvm_discovery/win/Discovery.h"
+#include "jvm_discovery/win/LibraryPlaces.h"
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
 #include "launcher/win/LaunchSteps.h"
@@ -83,8 +85,13 @@ bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const 
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
                      const VersionList& maximum) {
   std::string found;
-  if (!callWithBuffer<char>(found,
-                            [](char* b, DWORD n) { return SearchPathA(nullptr, "java.exe", nullptr, n, b, nullptr); }))
+  // The system's order less the current directory. The C runtime's copy of
+  // PATH always holds what the process environment holds.
+  const char* pathValue = std::getenv("PATH");
+  const std::string places = javaSearchPlaces(pathValue ? pathValue : "");
+  if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
+        return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);
+      }))
     return false;
   javaExe = found;
   return checkJavaExe(javaExe, version, minimum, maximum, false);
