@@ -6,25 +6,28 @@
 namespace wendle {
 namespace {
 
-std::string asciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal to text (lower case) from position at on, ignoring letter case.
+bool matchesAt(const std::string& name, size_t at, const char* text) {
+  for (; *text; ++at, ++text)
+    if (at >= name.size() || lower(name[at]) != *text) return false;
+  return true;
 }
 
-bool hasForm(const std::string& lower, const char* prefix) {
-  const std::string p(prefix), suffix(".dll");
-  return lower.size() > p.size() + suffix.size() && lower.compare(0, p.size(), p) == 0 &&
-         lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+// prefix, at least one character, ".dll"; exact: nothing between.
+bool hasForm(const std::string& name, const char* prefix, bool exact) {
+  size_t p = std::char_traits<char>::length(prefix);
+  if (name.size() < p + 4 + (exact ? 0 : 1) || (exact && name.size() != p + 4)) return false;
+  return matchesAt(name, 0, prefix) && matchesAt(name, name.size() - 4, ".dll");
 }
 
 // 0 to 3 for the groups in load order, 4 for names that are not loaded.
 int groupOf(const std::string& name) {
-  std::string lower = asciiLower(name);
-  if (hasForm(lower, "msvcr")) return 0;
-  if (lower == "vcruntime140.dll") return 1;
-  if (hasForm(lower, "vcruntime")) return 2;
-  if (hasForm(lower, "msvcp")) return 3;
+  if (hasForm(name, "msvcr", false)) return 0;
+  if (hasForm(name, "vcruntime140", true)) return 1;
+  if (hasForm(name, "vcruntime", false)) return 2;
+  if (hasForm(name, "msvcp", false)) return 3;
   return 4;
 }
 

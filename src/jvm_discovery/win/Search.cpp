@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "fs/Paths.h"
@@ -85,10 +84,12 @@ bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const 
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
                      const VersionList& maximum) {
   std::string found;
-  // The system's order less the current directory. The C runtime's copy of
-  // PATH always holds what the process environment holds.
-  const char* pathValue = std::getenv("PATH");
-  const std::string places = javaSearchPlaces(pathValue ? pathValue : "");
+  // The system's order less the current directory.
+  std::string pathValue;
+  if (!callWithBuffer<char>(
+          pathValue, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); }, 32767))
+    pathValue.clear();
+  const std::string places = javaSearchPlaces(pathValue);
   if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
         return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);
       }))
