@@ -1,7 +1,6 @@
 #include "fs/AccessRules.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace wendle {
 namespace {
@@ -9,9 +8,19 @@ namespace {
 constexpr const char* kSidEveryone = "S-1-1-0";
 
 // FILE_WRITE_DATA/FILE_ADD_FILE, FILE_APPEND_DATA/FILE_ADD_SUBDIRECTORY,
-// FILE_DELETE_CHILD, DELETE, WRITE_DAC, WRITE_OWNER, GENERIC_ALL, GENERIC_WRITE.
-constexpr uint32_t kChangeRights = 0x2u | 0x4u | 0x40u | 0x10000u | 0x40000u | 0x80000u | 0x10000000u | 0x40000000u;
+// FILE_DELETE_CHILD, DELETE, WRITE_DAC, WRITE_OWNER.
+constexpr uint32_t kSpecificChangeRights = 0x2u | 0x4u | 0x40u | 0x10000u | 0x40000u | 0x80000u;
 constexpr uint32_t kGenericAll = 0x10000000u;
+constexpr uint32_t kGenericWrite = 0x40000000u;
+
+// The change rights a mask stands for, generic rights mapped as for files.
+uint32_t changeRights(uint32_t mask) {
+  if (mask & kGenericAll) mask |= kSpecificChangeRights;
+  if (mask & kGenericWrite) mask |= 0x2u | 0x4u;
+  return mask & kSpecificChangeRights;
+}
+
+bool counts(const AccessEntry& e) { return !e.inheritOnly && e.sid != kSidCreatorOwner; }
 
 bool contains(const std::vector<std::string>& list, const std::string& sid) {
   return std::find(list.begin(), list.end(), sid) != list.end();
@@ -19,7 +28,7 @@ bool contains(const std::vector<std::string>& list, const std::string& sid) {
 
 }  // namespace
 
-bool grantsChange(uint32_t mask) { return (mask & kChangeRights) != 0; }
+bool grantsChange(uint32_t mask) { return changeRights(mask) != 0; }
 
 std::vector<std::string> accountsThatCanChange(bool hasDacl, const std::vector<AccessEntry>& dacl,
                                                const std::string& owner, const std::vector<std::string>& trusted) {
@@ -28,29 +37,15 @@ std::vector<std::string> accountsThatCanChange(bool hasDacl, const std::vector<A
     if (!sid.empty() && !contains(trusted, sid) && !contains(found, sid)) found.push_back(sid);
   };
   add(owner);
-  if (!hasDacl) {
-    add(kSidEveryone);
-    return found;
-  }
-  std::vector<std::pair<std::string, uint32_t>> denied;
-  for (const AccessEntry& e : dacl) {
-    if (e.inheritOnly || e.sid == kSidCreatorOwner) continue;
-    auto d = std::find_if(denied.begin(), denied.end(), [&](const auto& p) { return p.first == e.sid; });
-    if (!e.allow) {
-      // GENERIC_ALL denied stands for every right.
-      uint32_t mask = (e.mask & kGenericAll) ? ~0u : e.mask;
-      if (d == denied.end()) denied.emplace_back(e.sid, mask);
-      else d->second |= mask;
-      continue;
-    }
-    uint32_t mask = e.mask;
-    if (d != denied.end()) {
-      // A generic right is granted in full only when none of its parts is denied.
-      if (mask & kGenericAll) mask = (mask & ~kGenericAll) | kChangeRights;
-      if (mask & 0x40000000u) mask = (mask & ~0x40000000u) | 0x2u | 0x4u;
-      mask &= ~d->second;
-    }
-    if (grantsChange(mask)) add(e.sid);
+  if (!hasDacl) add(kSidEveryone);
+  for (size_t i = 0; i < dacl.size(); ++i) {
+    const AccessEntry& e = dacl[i];
+    if (!e.allow || !counts(e)) continue;
+    uint32_t rights = changeRights(e.mask);
+    // Deny entries before it take their rights away from the same account.
+    for (size_t j = 0; j < i; ++j)
+      if (!dacl[j].allow && counts(dacl[j]) && dacl[j].sid == e.sid) rights &= ~changeRights(dacl[j].mask);
+    if (rights) add(e.sid);
   }
   return found;
 }

@@ -33,6 +33,8 @@ using ExclusiveCreateFn = std::function<bool(const std::string& path, uint32_t& 
 // kFallbackDraws times. Empty when no name could be created.
 constexpr int kFallbackDraws = 100;
 std::string reserveFallbackName(const std::string& dirWithSeparator, const ExclusiveCreateFn& create);
+// The launcher's ExclusiveCreateFn: CreateFileA with CREATE_NEW.
+bool createNewFile(const std::string& path, uint32_t& lastError);
 
 // create: make the last path component first. ansiTest: refuse a directory
 // whose long name the ANSI code page cannot represent ("?" in the narrow form).

@@ -22,22 +22,21 @@ bool hasForm(const std::string& name, const char* prefix, bool exact) {
   return matchesAt(name, 0, prefix) && matchesAt(name, name.size() - 4, ".dll");
 }
 
-// 0 to 3 for the groups in load order, 4 for names that are not loaded.
-int groupOf(const std::string& name) {
+}  // namespace
+
+int cRuntimeLoadGroup(const std::string& name) {
   if (hasForm(name, "msvcr", false)) return 0;
   if (hasForm(name, "vcruntime140", true)) return 1;
   if (hasForm(name, "vcruntime", false)) return 2;
   if (hasForm(name, "msvcp", false)) return 3;
-  return 4;
+  return -1;
 }
-
-}  // namespace
 
 std::vector<std::string> cRuntimeLoadOrder(const std::vector<std::string>& names) {
   std::vector<std::string> chosen;
-  for (int group = 0; group < 4; ++group)
+  for (int group = 0; group < kCRuntimeLoadGroups; ++group)
     for (const std::string& n : names)
-      if (groupOf(n) == group) chosen.push_back(n);
+      if (cRuntimeLoadGroup(n) == group) chosen.push_back(n);
   return chosen;
 }
 

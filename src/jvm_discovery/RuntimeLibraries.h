@@ -13,6 +13,10 @@ namespace wendle {
 // any other vcruntime*.dll, then msvcp*.dll; in the given order within each
 // group. Letter case does not matter.
 std::vector<std::string> cRuntimeLoadOrder(const std::vector<std::string>& names);
+// The group of one file name in that order (0 to kCRuntimeLoadGroups - 1), or
+// -1 for a file that is not loaded ahead of jvm.dll.
+constexpr int kCRuntimeLoadGroups = 4;
+int cRuntimeLoadGroup(const std::string& name);
 
 // PATH's elements that are absolute paths, in order: the search for java.exe
 // never looks in the current directory, which an empty or relative element names.

@@ -106,7 +106,7 @@ TEST_F(ExtractionDirectory, AReplacedDirectoryIsLeftAlone) {
   removeExtractionDir();
   EXPECT_TRUE(exists(dir + "\\theirs.txt"));
   EXPECT_TRUE(log.contains(L"ERROR: " + std::wstring(dir.begin(), dir.end()) +
-                           L" is no longer the directory this start made: left alone"));
+                           L" was replaced since it was made: not emptied"));
   // The directory itself, untouched, is removed as before.
   removeDirectoryContents(dir, true);
   RemoveDirectoryA(dir.c_str());

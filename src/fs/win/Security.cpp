@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "launcher/Format.h"
 #include "launcher/win/Handles.h"
 
 namespace wendle {
@@ -13,7 +14,7 @@ using UniqueLocal = UniqueResource<LocalTraits>;
 }  // namespace
 
 std::string sidString(PSID sid) {
-  if (sid == nullptr || !IsValidSid(sid)) return std::string();
+  if (sid == nullptr) return std::string();
   LPSTR text = nullptr;
   if (!ConvertSidToStringSidA(sid, &text)) return std::string();
   UniqueLocal owned(text);
@@ -78,10 +79,10 @@ bool readAccess(const std::wstring& path, std::string& owner, bool* hasDacl, std
   if (!entries) return true;
   *hasDacl = dacl != nullptr;
   entries->clear();
-  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
-    void* raw = nullptr;
-    if (!GetAce(dacl, i, &raw)) continue;
-    auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(raw);
+  // The entries follow the ACL header back to back, each giving its own size.
+  auto* next = reinterpret_cast<BYTE*>(dacl) + sizeof(ACL);
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i, next += reinterpret_cast<ACE_HEADER*>(next)->AceSize) {
+    auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(next);
     BYTE type = ace->Header.AceType;
     // Allowed and denied entries share their layout up to the SID.
     if (type != ACCESS_ALLOWED_ACE_TYPE && type != ACCESS_DENIED_ACE_TYPE) continue;
@@ -89,12 +90,6 @@ bool readAccess(const std::wstring& path, std::string& owner, bool* hasDacl, std
                         sidString(&ace->SidStart)});
   }
   return true;
-}
-
-std::string ownerOfPath(const std::wstring& path) {
-  std::string owner;
-  readAccess(path, owner, nullptr, nullptr);
-  return owner;
 }
 
 std::wstring accountName(const std::string& sid) {
@@ -106,7 +101,7 @@ std::wstring accountName(const std::string& sid) {
   SID_NAME_USE use;
   if (!LookupAccountSidW(nullptr, raw, name, &nameSize, domain, &domainSize, &use))
     return std::wstring(sid.begin(), sid.end());
-  return domain[0] ? std::wstring(domain) + L"\\" + name : std::wstring(name);
+  return domain[0] ? formatW(L"%s\\%s", domain, name) : std::wstring(name);
 }
 
 }  // namespace wendle

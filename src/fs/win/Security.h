@@ -33,9 +33,8 @@ PSECURITY_DESCRIPTOR newPrivateDirectoryDescriptor();
 // CreateDirectoryA with that descriptor; the system's error code in lastError.
 bool makePrivateDirectory(const std::string& path, uint32_t& lastError);
 
-// The owner of a file or folder, or of an object through a
-// handle opened with READ_CONTROL; empty when it cannot be read.
-std::string ownerOfPath(const std::wstring& path);
+// The owner of an object through a handle opened with READ_CONTROL; empty
+// when it cannot be read.
 std::string ownerOfObject(HANDLE handle, int objectType);
 
 // Owner and, when entries is not null, DACL of a file or folder; false when

@@ -64,7 +64,7 @@ bool madeByTrustedAccount(HANDLE semaphore) {
   if (!isServiceProcess) return true;
   std::string owner = ownerOfObject(semaphore, SE_KERNEL_OBJECT);
   if (isTrustedOwner(owner, processAccountSid(), false)) return true;
-  logMessage(L"semaphore owned by another account (%S): not an instance of this service", owner.c_str());
+  logMessage(L"semaphore owner %S: not an instance", owner.c_str());
   return false;
 }
 

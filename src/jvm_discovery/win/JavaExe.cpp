@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "fs/Paths.h"
@@ -19,8 +19,15 @@
 namespace wendle {
 namespace {
 
-// Versions found for canonical java executables during this run.
-std::map<std::string, std::string> versionsFound;
+// Versions found for canonical java executables during this run: a handful,
+// searched in order (a list is smaller in the launcher than a map).
+std::vector<std::pair<std::string, std::string>> versionsFound;
+
+std::string* foundVersion(const std::string& javaExe) {
+  for (auto& entry : versionsFound)
+    if (entry.first == javaExe) return &entry.second;
+  return nullptr;
+}
 
 // The first line of the output is read with room for 99 characters.
 constexpr int kVersionLineBuffer = 100;
@@ -171,7 +178,8 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
       logMessage(L"couldn't get version");
     }
     if (known) {
-      versionsFound[javaExe] = version;
+      if (std::string* found = foundVersion(javaExe)) *found = version;
+      else versionsFound.emplace_back(javaExe, version);
       result = versionMatches(version, minimum, maximum, allowBeta, getConfigInt(keys::kAllowPrerelease) != 0);
     }
   }
@@ -188,8 +196,8 @@ std::string knownVersionOf(const std::string& javaExe) {
   std::string cached;
   if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached))
     return cached;
-  auto it = versionsFound.find(javaExe);
-  return it == versionsFound.end() ? std::string() : it->second;
+  const std::string* found = foundVersion(javaExe);
+  return found ? *found : std::string();
 }
 
 }  // namespace wendle

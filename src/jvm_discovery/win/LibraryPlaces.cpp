@@ -8,21 +8,21 @@
 namespace wendle {
 
 std::vector<HMODULE> loadCRuntimeFrom(const std::string& binDirectory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  UniqueFind find(FindFirstFileA((binDirectory + "\\*.dll").c_str(), &entry));
-  if (find) {
-    do {
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-    } while (FindNextFileA(find.get(), &entry));
-  }
   std::vector<HMODULE> loaded;
-  for (const std::string& name : cRuntimeLoadOrder(names)) {
-    std::string path = binDirectory + "\\" + name;
-    HMODULE library = LoadLibraryA(path.c_str());
-    DWORD err = GetLastError();
-    logMessage(L"Loading %S (%d)", path.c_str(), library ? 0 : static_cast<int>(err));
-    if (library != nullptr) loaded.push_back(library);
+  const std::string pattern = binDirectory + "\\*.dll";
+  // One pass over the folder per group keeps the order without a list of names.
+  for (int group = 0; group < kCRuntimeLoadGroups; ++group) {
+    WIN32_FIND_DATAA entry;
+    UniqueFind find(FindFirstFileA(pattern.c_str(), &entry));
+    if (!find) break;
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || cRuntimeLoadGroup(entry.cFileName) != group) continue;
+      std::string path = binDirectory + "\\" + entry.cFileName;
+      HMODULE library = LoadLibraryA(path.c_str());
+      DWORD err = GetLastError();
+      logMessage(L"Loading %S (%d)", path.c_str(), library ? 0 : static_cast<int>(err));
+      if (library != nullptr) loaded.push_back(library);
+    } while (FindNextFileA(find.get(), &entry));
   }
   return loaded;
 }

@@ -81,14 +81,14 @@ bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const 
   return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false);
 }
 
+static DWORD pathVariable(char* buffer, DWORD size) { return GetEnvironmentVariableA("PATH", buffer, size); }
+
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
                      const VersionList& maximum) {
   std::string found;
   // The system's order less the current directory.
   std::string pathValue;
-  if (!callWithBuffer<char>(
-          pathValue, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); }, 32767))
-    pathValue.clear();
+  if (!callWithBuffer(pathValue, pathVariable, 32767)) pathValue.clear();
   const std::string places = javaSearchPlaces(pathValue);
   if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
         return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);

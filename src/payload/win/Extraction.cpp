@@ -245,7 +245,7 @@ void removeExtractionDir() {
   if (extractionDir.empty()) return;
   // The path may have been replaced (by a link, say) since it was made.
   if (!(directoryIdentity(extractionDir) == createdDirectory)) {
-    logError(L"%S is no longer the directory this start made: left alone", extractionDir.c_str());
+    logError(L"%S was replaced since it was made: not emptied", extractionDir.c_str());
     return;
   }
   removeDirectoryContents(extractionDir, true);

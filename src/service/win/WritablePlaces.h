@@ -4,22 +4,20 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace wendle {
 
-struct WritablePlace {
-  std::wstring path;     // full long path
-  std::wstring account;  // as the system names it
-};
+// Receives one finding: the file or folder (full long path) and the account
+// that may change it, as the system names it.
+using WritablePlaceFn = void (*)(const std::wstring& path, const std::wstring& account);
 
-// Each file or folder and each account outside SYSTEM, Administrators,
-// TrustedInstaller, the process's own account and alsoTrusted (SIDs) that may
-// change it.
-std::vector<WritablePlace> findWritablePlaces(const std::vector<std::string>& alsoTrusted);
+// Calls report for each file or folder and each account outside SYSTEM,
+// Administrators, TrustedInstaller and the process's own account that may
+// change it. (The service runs as LocalSystem, which is trusted already.)
+void findWritablePlaces(WritablePlaceFn report);
 
 // The line for one finding, without its line feed.
-std::wstring writablePlaceLine(const WritablePlace& place);
+std::wstring writablePlaceLine(const std::wstring& path, const std::wstring& account);
 
 // Prints writablePlaceLine for each finding on standard output.
 void warnAboutWritablePlaces();
