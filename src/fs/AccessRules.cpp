@@ -28,8 +28,6 @@ bool contains(const std::vector<std::string>& list, const std::string& sid) {
 
 }  // namespace
 
-bool grantsChange(uint32_t mask) { return changeRights(mask) != 0; }
-
 std::vector<std::string> accountsThatCanChange(bool hasDacl, const std::vector<AccessEntry>& dacl,
                                                const std::string& owner, const std::vector<std::string>& trusted) {
   std::vector<std::string> found;

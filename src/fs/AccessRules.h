@@ -23,11 +23,9 @@ struct AccessEntry {
   std::string sid;
 };
 
-// True when an account may change or replace something through these rights:
-// write or append data, add files or folders, delete, delete children, change
-// the permissions or the owner (GENERIC_WRITE and GENERIC_ALL included).
-bool grantsChange(uint32_t mask);
-
+// Changing means: write or append data, add files or folders, delete, delete
+// children, change the permissions or the owner (GENERIC_WRITE and GENERIC_ALL
+// included).
 // The SIDs outside trusted that the DACL lets change the object, each once, in
 // the order of their first allow entry; a deny entry cancels the rights it names
 // for the allow entries after it. Inherit-only entries and CREATOR OWNER are

@@ -14,6 +14,8 @@ namespace wendle {
 constexpr size_t kTempPathLimit = 6000;
 
 // The first usable candidate; ends the launcher with message 1015 when none is.
+// In a service process a candidate is usable only when its owner is the
+// process's account, SYSTEM, Administrators or TrustedInstaller.
 std::string chooseTempDir();
 // The same with the wide functions; empty when none is usable, and then the
 // launcher ends with message 1015 when failWhenNone is set.
@@ -44,8 +46,7 @@ bool isUsableTempDirW(const std::wstring& dir, bool create, bool ansiTest);
 // True when the directory "<dir>\wdl_w_testdir" can be created (and is removed
 // again). When that name exists and is not an empty directory that can be
 // removed, a name of this call's own is tried instead, and the entry is left
-// alone. In a service process the chosen directory's owner must also be the
-// process's account, SYSTEM, Administrators or TrustedInstaller.
+// alone.
 bool isWritableDir(const std::string& dir);
 bool isWritableDirW(const std::wstring& dir);
 
