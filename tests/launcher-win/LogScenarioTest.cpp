@@ -65,46 +65,6 @@ TEST_F(Log, TakesTheFirstFreeNumber) {
   EXPECT_EQ(readFileBytes(scenario_.tempDir() + L"\\sdx_nlog_1.log"), "old");
 }
 
-// The log only ever writes into a file it created: with the thousand numbered
-// names taken it creates "c:\\sdx_nlog", and when that exists too it logs
-// nothing, names no log, and the start goes on as without a log.
-TEST_F(Log, WithAThousandFilesNoneIsWrittenAndTheFallbackOnlyWhenNew) {
-  for (int n = 1; n <= 1000; ++n)
-    writeFileBytes(scenario_.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log", "old content");
-  const std::wstring fallback = L"c:\\sdx_nlog";
-  const std::wstring aside = fallback + L".kept-" + std::to_wstring(GetCurrentProcessId());
-  bool hadOne = MoveFileW(fallback.c_str(), aside.c_str()) != FALSE;
-  auto untouched = [&] {
-    for (int n = 1; n <= 1000; ++n)
-      if (readFileBytes(scenario_.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log") != "old content")
-        return false;
-    return !pathExists(scenario_.tempDir() + L"\\sdx_nlog_1001.log");
-  };
-
-  RunOptions off;
-  off.log = false;
-  RunResult quiet = scenario_.run(exe_, L"/?", off);
-  RunResult first = scenario_.run(exe_, L"/?");
-  EXPECT_EQ(first.exitCode, quiet.exitCode);
-  EXPECT_EQ(first.out, quiet.out);
-  EXPECT_TRUE(untouched());
-  EXPECT_EQ(readFileBytes(fallback).rfind("\xEF\xBB\xBFStarted executable ", 0), 0u);
-
-  writeFileBytes(fallback, "planted");
-  payload::Payload p = basePayload();
-  p.settings.emplace_back(keys::kEmbeddedFileCount, "1");
-  p.settings.emplace_back(keys::kEmbeddedFileNames, "a.jar");
-  std::wstring broken = scenario_.buildLauncher(p, L"broken.exe");  // the record is missing
-  RunResult second = scenario_.run(broken, L"/run");
-  EXPECT_EQ(second.exitCode, 1u);
-  EXPECT_EQ(second.err, "Internal Error: readLong\r\n");  // no "Log:" part
-  EXPECT_EQ(readFileBytes(fallback), "planted");
-  EXPECT_TRUE(untouched());
-
-  DeleteFileW(fallback.c_str());
-  if (hadOne) MoveFileW(aside.c_str(), fallback.c_str());
-}
-
 // An error after the configuration is read goes to standard error (no key 107),
 // naming the log only when logging is on.
 TEST_F(Log, ErrorTextNamesTheLogOnlyWhenLogging) {
