@@ -31,6 +31,51 @@ class Loading : public DiscoveryTest {
   }
 };
 
+// jvm.dll takes the C runtime of its own runtime's bin, although copies of the
+// same name lie in the working directory and in a folder at the front of PATH,
+// both searched before bin. The stand-ins use a name no real runtime and no
+// Wine built-in has (msvcr990.dll), so no loader override is needed.
+TEST_F(Loading, TheCRuntimeComesFromBinAheadOfDecoys) {
+  RuntimeLayout layout;
+  layout.variants = {};
+  std::wstring home = makeRuntime(path(L"jre"), layout);
+  std::wstring bin = home + L"\\bin";
+  ASSERT_TRUE(CreateDirectoryW((bin + L"\\server").c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_JVM_DLL).c_str(), (bin + L"\\server\\jvm.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_DLL).c_str(), (bin + L"\\msvcr990.dll").c_str(), FALSE));
+  for (const wchar_t* decoy : {L"work", L"native"}) {
+    ASSERT_TRUE(CreateDirectoryW(path(decoy).c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_DLL).c_str(), (path(decoy) + L"\\msvcr990.dll").c_str(), FALSE));
+  }
+  wchar_t previous[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, previous);
+  SetCurrentDirectoryW(path(L"work").c_str());
+  std::string before = pathVariable();
+  SetEnvironmentVariableA("PATH", (pathA(L"native") + ";" + before).c_str());
+
+  HMODULE library = loadJvmDll(narrowText(bin) + "\\java.exe");
+  ASSERT_NE(library, nullptr);
+  HMODULE crt = GetModuleHandleW(L"msvcr990.dll");
+  ASSERT_NE(crt, nullptr);
+  wchar_t loaded[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameW(crt, loaded, MAX_PATH + 1);
+  EXPECT_EQ(CompareStringOrdinal(loaded, static_cast<int>(n), (bin + L"\\msvcr990.dll").c_str(), -1, TRUE), CSTR_EQUAL)
+      << toUtf8(std::wstring(loaded, n));
+  SetCurrentDirectoryW(previous);
+  SetEnvironmentVariableA("PATH", before.c_str());
+}
+
+// A runtime whose jvm.dll does not load leaves none of its libraries behind.
+TEST_F(Loading, TheCRuntimeIsFreedWhenJvmDllDoesNotLoad) {
+  RuntimeLayout layout;
+  layout.variants = {};
+  std::wstring bin = makeRuntime(path(L"jre"), layout) + L"\\bin";
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_DLL).c_str(), (bin + L"\\msvcr990.dll").c_str(), FALSE));
+  EXPECT_EQ(loadJvmDll(narrowText(bin) + "\\java.exe"), nullptr);
+  EXPECT_TRUE(log_.contains(L"Loading " + bin + L"\\msvcr990.dll (0)"));
+  EXPECT_EQ(GetModuleHandleW((bin + L"\\msvcr990.dll").c_str()), nullptr);
+}
+
 TEST_F(Loading, PreferredVariantFirstThenTheFixedList) {
   setting(keys::kPreferredJvmVariant, "server");
   RuntimeLayout layout;

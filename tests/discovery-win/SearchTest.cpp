@@ -193,6 +193,31 @@ TEST_F(Search, AbsoluteTextsAreTriedOnlyInTheFirstPass) {
   EXPECT_TRUE(log_.contains(L"ERROR: No JVM found"));
 }
 
+// The search path's java.exe is never taken from the current directory, which
+// the system's own search order puts first, and which empty and relative PATH
+// elements name; an absolute PATH element still finds it.
+TEST_F(Search, TheSearchPathLeavesOutTheCurrentDirectory) {
+  std::wstring here = makeRuntime(path(L"here"), withoutLibrary());
+  wchar_t previous[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, previous);
+  SetCurrentDirectoryW((here + L"\\bin").c_str());
+  std::string oldPath = getenv("PATH");
+  setting(keys::kJvmLocations, "S");
+  for (const std::string& element : {std::string(""), std::string("."), std::string("bin"), std::string(".\\")}) {
+    SetEnvironmentVariableA("PATH", (element + ";" + oldPath).c_str());
+    log_.lines.clear();
+    EXPECT_FALSE(LoadDLL()) << element;
+    EXPECT_EQ(shown(), std::vector<std::wstring>{L"no runtime for 64 bit"}) << element;
+  }
+  EXPECT_EQ(runCount(here), 0);
+  SetEnvironmentVariableA("PATH", (narrowText(here) + "\\bin;" + oldPath).c_str());
+  log_.lines.clear();
+  EXPECT_FALSE(LoadDLL());  // accepted, but the runtime has no library
+  EXPECT_EQ(accepted(), std::vector<std::string>{exeOf(here)});
+  SetEnvironmentVariableA("PATH", oldPath.c_str());
+  SetCurrentDirectoryW(previous);
+}
+
 TEST_F(Search, FailureMessagesBySourceKind) {
   struct Case {
     const char* name;

@@ -2,9 +2,13 @@
 
 #include <optional>
 
+#include <aclapi.h>
+
 #include "fs/Paths.h"
+#include "fs/win/Security.h"
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
+#include "launcher/ProcessState.h"
 #include "launcher/win/Handles.h"
 #include "launcher/win/LaunchSteps.h"
 #include "payload/ConfigKeys.h"
@@ -71,6 +75,17 @@ void numberedInstance(const std::string& base) {
   heldSemaphore = held.release();
 }
 
+// Anyone can create a semaphore of the name, which any account can work out
+// from the executable's path: in a service process one made by an account
+// other than its own, SYSTEM or Administrators does not stand for an instance.
+bool madeByTrustedAccount(HANDLE semaphore) {
+  if (!isServiceProcess) return true;
+  std::string owner = ownerOfObject(semaphore, SE_KERNEL_OBJECT);
+  if (isTrustedOwner(owner, processAccountSid(), false)) return true;
+  logMessage(L"semaphore owner %S: not an instance", owner.c_str());
+  return false;
+}
+
 }  // namespace
 
 std::string ownInstanceKey() {
@@ -98,7 +113,7 @@ void guardInstance(const std::string& instanceKey) {
   DWORD err = GetLastError();
   logSemaphore(used, err, semaphore.get());
   // A semaphore that could not be created at all (no access, say) also lets this instance run.
-  if (err != ERROR_ALREADY_EXISTS) {
+  if (err != ERROR_ALREADY_EXISTS || !madeByTrustedAccount(semaphore.get())) {
     instanceSemaphoreName = used;
     recordProcessId(instanceKey);
     heldSemaphore = semaphore.release();

@@ -69,9 +69,12 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
   if (program.find(' ') != std::string::npos) program = "\"" + program + "\"";
   std::string commandLine = program + " -version";
 
+  // The output goes only into the empty file just reserved, never into one
+  // that was there before.
   std::string tempFile = makeTempFileName();
+  if (tempFile.empty()) return false;
   UniqueFile created(createFile(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD err = GetLastError();
   if (!created) {
     logMessage(L"could not create %S (error %d)", tempFile.c_str(), static_cast<int>(err));

@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
 #include "jvm_discovery/JvmLibrary.h"
 #include "jvm_discovery/win/Discovery.h"
+#include "jvm_discovery/win/LibraryPlaces.h"
 #include "launcher/Log.h"
 #include "launcher/win/LaunchSteps.h"
 #include "payload/ConfigKeys.h"
@@ -83,11 +85,14 @@ HMODULE loadJvmDllFromBin(const std::string& javaExe) {
   std::wstring wideBin;
   bool changePath = before && widePathText(binDirectory, wideBin);
   if (changePath) setPath(*before + L";" + wideBin, *before, L"Setting PATH %s", L"Setting PATH %s failed with error %d");
+  // jvm.dll takes its C runtime from its own runtime, as the runtime's java.exe does.
+  std::vector<HMODULE> cRuntime = loadCRuntimeFrom(binDirectory);
   HMODULE library = nullptr;
   for (const std::string& variant : jvmVariants(getConfigString(keys::kPreferredJvmVariant, kPreferredVariantBuffer))) {
     library = tryJvmDll(binDirectory, variant);
     if (library != nullptr) return library;
   }
+  freeLibraries(cRuntime);
   if (changePath) setPath(*before, *before, L"Setting PATH %s", L"Setting PATH %s failed with error %d");
   return nullptr;
 }
@@ -95,6 +100,8 @@ HMODULE loadJvmDllFromBin(const std::string& javaExe) {
 }  // namespace
 
 void setNativeLibraryPath() {
+  // Runs in the process that will run the JVM, and only there.
+  leaveCurrentDirectoryOutOfLibrarySearch();
   std::string list = getConfigString(keys::kNativeLibraryDirs, kTextBufferSize);
   logMessage(L"native lib dir is %S", list.c_str());
   expandVariablesNarrow(list);

@@ -9,6 +9,7 @@
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
 #include "jvm_discovery/win/Discovery.h"
+#include "jvm_discovery/win/LibraryPlaces.h"
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
 #include "launcher/win/LaunchSteps.h"
@@ -85,11 +86,18 @@ bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const 
   return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false);
 }
 
+static DWORD pathVariable(char* buffer, DWORD size) { return GetEnvironmentVariableA("PATH", buffer, size); }
+
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
                      const VersionList& maximum) {
   std::string found;
-  if (!callWithBuffer<char>(found,
-                            [](char* b, DWORD n) { return SearchPathA(nullptr, "java.exe", nullptr, n, b, nullptr); }))
+  // The system's order less the current directory.
+  std::string pathValue;
+  if (!callWithBuffer(pathValue, pathVariable, 32767)) pathValue.clear();
+  const std::string places = javaSearchPlaces(pathValue);
+  if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
+        return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);
+      }))
     return false;
   javaExe = found;
   return checkJavaExe(javaExe, version, minimum, maximum, false);

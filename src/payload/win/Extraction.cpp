@@ -9,6 +9,8 @@
 
 #include "fs/Paths.h"
 #include "fs/TempDir.h"
+#include "fs/win/FileIdentity.h"
+#include "fs/win/Security.h"
 #include "launcher/Errors.h"
 #include "launcher/Format.h"
 #include "launcher/Log.h"
@@ -40,6 +42,9 @@ std::vector<std::string> splitNames(const std::string& list) {
   return names;
 }
 
+// What extractionDir named when it was made: the removal empties only that.
+FileIdentity createdDirectory;
+
 [[noreturn]] void failFileNotCreated() { failWithMessage(keys::kMsgFatalError, keys::kFatalFileNotCreated); }
 
 }  // namespace
@@ -53,18 +58,21 @@ bool writeToFile(void* file, const void* data, uint32_t size, uint32_t& written,
 }
 
 bool makeDirectory(const std::string& path, uint32_t& lastError) {
-  BOOL made = CreateDirectoryA(path.c_str(), nullptr);
-  lastError = GetLastError();
-  return made != FALSE;
+  // Private to this account, whatever the temporary directory lets others do.
+  return makePrivateDirectory(path, lastError);
 }
 
 void createExtractionDir(const DirectoryCreateFn& create) {
   for (int attempt = 0; attempt < kDirAttempts; ++attempt) {
     std::string tempFile = makeTempFileName();
+    if (tempFile.empty()) continue;  // nothing reserved: the next attempt draws again
     extractionDir = formatA("%s_dir%d", tempFile.c_str(), static_cast<int32_t>(std::time(nullptr)));
     logMessage(L"Temp dir3: %S", extractionDir.c_str());
     uint32_t err = ERROR_FILENAME_EXCED_RANGE;
-    if (extractionDir.size() < kPathLimit && create(extractionDir, err)) return;
+    if (extractionDir.size() < kPathLimit && create(extractionDir, err)) {
+      createdDirectory = directoryIdentity(extractionDir);
+      return;
+    }
     logMessage(L"Could not create dir (%d)", static_cast<int>(err));
   }
   extractionDir.clear();
@@ -219,7 +227,8 @@ void removeDirectoryContents(const std::string& path, bool descend) {
     std::string child = base + name;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       logMessage(L"attempting to remove %S (%d)", child.c_str(), descend ? 1 : 0);
-      if (descend) removeDirectoryContents(child, false);
+      // A link (symbolic link, junction) is removed itself, never what it points at.
+      if (descend && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) removeDirectoryContents(child, false);
       BOOL removed = RemoveDirectoryA(child.c_str());
       DWORD rerr = GetLastError();
       if (!removed) logMessage(L"could not remove %S (%d)", child.c_str(), static_cast<int>(rerr));
@@ -234,6 +243,11 @@ void removeDirectoryContents(const std::string& path, bool descend) {
 
 void removeExtractionDir() {
   if (extractionDir.empty()) return;
+  // The path may have been replaced (by a link, say) since it was made.
+  if (!(directoryIdentity(extractionDir) == createdDirectory)) {
+    logError(L"%S was replaced since it was made: not emptied", extractionDir.c_str());
+    return;
+  }
   removeDirectoryContents(extractionDir, true);
   BOOL removed = RemoveDirectoryA(extractionDir.c_str());
   DWORD err = GetLastError();
