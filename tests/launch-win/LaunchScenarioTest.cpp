@@ -357,6 +357,38 @@ TEST_F(JvmLaunch, FailureTable) {
   }
 }
 
+// A failed creation is shown, not only logged: the runtime's home as a plain
+// path (no "\bin\..", no trailing backslash) and the code the runtime returned,
+// in message 3010 when the payload has it, else in the built-in text.
+TEST_F(JvmLaunch, FailedCreationNamesTheRuntimeAndItsCode) {
+  std::string home = utf8(javaHome_);
+  std::string builtIn = "The Java virtual machine could not be created with the Java runtime in " + home + " (error -1).";
+  struct Case {
+    const char16_t* message;  // null: the payload has none
+    std::string shown;
+  } cases[] = {
+      {nullptr, builtIn},
+      {u"VM {1} at {0}: {0}", "VM -1 at " + home + ": {0}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    payload::Payload saved = payload_;
+    if (c.message) payload_.messages.push_back({keys::kMsgVmNotCreated, c.message});
+    RunOptions o;
+    o.log = false;  // the text alone, without the log's name
+    RunResult r = launch(L"/run", "fail-create", o);
+    payload_ = saved;
+    LAUNCH_OR_SKIP(r);
+    EXPECT_EQ(r.exitCode, 1u);
+    std::string err = r.err;
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+    // The search canonicalises the runtime's path in lower case.
+    EXPECT_EQ(CompareStringOrdinal(fromUtf8(err).c_str(), -1, fromUtf8(c.shown).c_str(), -1, TRUE), CSTR_EQUAL)
+        << r.err;
+    EXPECT_TRUE(recorded("call com/").empty());
+  }
+}
+
 TEST_F(JvmLaunch, SplashLookupsFailWithoutStoppingTheLaunch) {
   set(keys::kSplashEnabled, "1");
   set(keys::kSplashCall, "1");
