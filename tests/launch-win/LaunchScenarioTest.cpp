@@ -481,5 +481,38 @@ TEST_F(JvmLaunch, InLocaleOptionsAndDoubleBytePaths) {
   EXPECT_EQ(option("-Djava.class.path="), "-Djava.class.path=" + utf8(home) + "\\.strandix\\sdxruntime.jar");
 }
 
+// Options files saved as UTF-8 with the mark (the default file and an included
+// one), in code page 1252 and 932: the first option keeps its effect, and a
+// line with a character the code page cannot hold (é has only a best fit in
+// 932, 表 nothing in 1252) is left out with an error naming file and line.
+TEST_F(JvmLaunch, InLocaleUtf8MarkedOptionsFiles) {
+  const char* locale = std::getenv("WENDLE_TEST_LOCALE");
+  if (locale == nullptr) GTEST_SKIP() << "runs only as a registered locale test";
+  const std::string mark = "\xEF\xBB\xBF";
+  writeFileBytes(sc_.path(L"myservice.vmoptions"), mark + "-Xmx2g\r\n-Dname=caf\xC3\xA9\r\n-Djp=\xE8\xA1\xA8\r\n"
+                                                      "-include-options inc.vmoptions\r\n");
+  writeFileBytes(sc_.path(L"inc.vmoptions"), mark + "-Dinc=\xC3\xBC\n-Dok=1\n");
+  RunResult r = launch(L"/run");
+  LAUNCH_OR_SKIP(r);
+  EXPECT_EQ(r.exitCode, 0u) << utf8(r.log);
+  Strings expected;
+  std::vector<std::wstring> refused;
+  if (GetACP() == 932) {
+    expected = {"-Xmx2g", "-Djp=\xE8\xA1\xA8", "-Dok=1"};
+    refused = {sc_.path(L"myservice.vmoptions") + L" line 2: ", sc_.path(L"inc.vmoptions") + L" line 1: "};
+  } else {
+    ASSERT_EQ(GetACP(), 1252u);
+    expected = {"-Xmx2g", "-Dname=caf\xC3\xA9", "-Dinc=\xC3\xBC", "-Dok=1"};
+    refused = {sc_.path(L"myservice.vmoptions") + L" line 3: "};
+  }
+  expected.push_back("-Djava.class.path=");
+  expected.push_back("-Dstrandix.noRedir=true");
+  EXPECT_EQ(optionsAfterProperties(), expected);
+  for (const std::wstring& line : refused) EXPECT_TRUE(r.logContains(L"ERROR: " + line)) << utf8(r.log);
+  size_t errors = 0;
+  for (const std::wstring& l : r.logLines()) errors += l.find(L": not in the code page, left out") != std::wstring::npos;
+  EXPECT_EQ(errors, refused.size()) << utf8(r.log);
+}
+
 }  // namespace
 }  // namespace wendle::test
