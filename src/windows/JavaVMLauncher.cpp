@@ -328,6 +328,7 @@ bool runJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<
     return false;
   }
   logMessage(L"JVM created");
+  system.vmCreated();
   if (getConfigInt(keys::kSplashEnabled) != 0 && getConfigInt(keys::kSplashCall) != 0) passSplashSettings();
   if (flavourLetter == 'i') system.loadHelperLibrary(jniEnv);
   if (!invokeMain(system, arguments, failure)) {

@@ -74,6 +74,8 @@ class LaunchSystem {
   // Loads the strandix helper library and registers its natives (env is the
   // main thread's JNIEnv*); the host tests leave it empty.
   virtual void loadHelperLibrary(void* env) { (void)env; }
+  // Called once the VM exists: work that must not delay its creation starts here.
+  virtual void vmCreated() {}
 };
 
 // A failure that ends the launcher: the message key and its "{0}" argument,
