@@ -76,32 +76,10 @@ class LeftoverSweep : public ::testing::Test {
     CreateDirectoryW(temp_.c_str(), nullptr);
   }
   void TearDown() override {
-    removeTree(root_);
+    test::removeTree(root_);
     // Links that Wine cannot remove go from the Unix side.
     std::string unixRoot = unixName(root_);
     if (exists(root_) && !unixRoot.empty()) runUnix("/bin/rm -rf " + unixRoot);
-  }
-
-  // Unlike the scenarios' removal, never through a link: the test makes some.
-  static void removeTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW e;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &e);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring n = e.cFileName;
-        if (n == L"." || n == L"..") continue;
-        std::wstring c = dir + L"\\" + n;
-        SetFileAttributesW(c.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(e.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-          removeTree(c);
-        else if (!(e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-          DeleteFileW(c.c_str());
-        else if (!RemoveDirectoryW(c.c_str()))
-          DeleteFileW(c.c_str());  // a Unix link, under Wine
-      } while (FindNextFileW(h, &e));
-      FindClose(h);
-    }
-    RemoveDirectoryW(dir.c_str());
   }
 
   // An extraction directory "<name>_dir1" with content, beside its marker "<name>".
