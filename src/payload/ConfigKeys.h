@@ -36,6 +36,11 @@ constexpr int32_t kRestrictRegistry = 165;        // flag
 constexpr int32_t kFlavour = 2001;                // text, 2
 constexpr int32_t kEmbeddedFileCount = 2002;      // number
 constexpr int32_t kEmbeddedFileNames = 2003;      // list (copy)
+constexpr int32_t kServiceStopBudget = 3002;      // number: seconds from 1 to 86400
+constexpr int32_t kServiceDelayedStart = 3004;    // flag: "1" delayed automatic start
+constexpr int32_t kServiceRecovery = 3005;        // list: up to three ACTION/DELAY_MS
+constexpr int32_t kServiceFailureReset = 3006;    // number: seconds, default 86400
+constexpr int32_t kServiceAccount = 3008;         // text: the account the service runs as
 constexpr int32_t kInstallationDirectory = 10003; // path
 constexpr int32_t kNativeLibraryDirs = 10004;     // list, 6000, expanded
 constexpr int32_t kSingleInstance = 10005;        // flag
@@ -72,6 +77,7 @@ constexpr int32_t kMsgNoTempDir = 1015;
 constexpr int32_t kMsgNoJvm = 1016;
 constexpr int32_t kMsgJvmNotLoadable = 1018;
 constexpr int32_t kMsgJvmLocationNotLoadable = 1020;
+constexpr int32_t kMsgServiceDisplayName = 3050;
 constexpr int32_t kMsgServiceDescription = 20017;
 
 // Launcher kinds of kLauncherKind.
