@@ -108,11 +108,13 @@ bool Parser::setting(const SettingDef& def, const toml::node& value) {
 bool Parser::service(const toml::table& table) {
   for (auto&& [key, value] : table) {
     std::string name(key.str());
-    if (name == "description") {
+    if (name == "description" || name == "display_name") {
+      const std::string setting = "service." + name;
       std::u16string text;
       PackError e;
-      if (!packMessage(value, "service.description", text, e)) return fail(e);
-      if (!addMessage(keys::kMsgServiceDescription, std::move(text), value.source(), "service.description")) return false;
+      if (!packMessage(value, setting, text, e)) return fail(e);
+      int32_t key = name == "description" ? keys::kMsgServiceDescription : keys::kMsgServiceDisplayName;
+      if (!addMessage(key, std::move(text), value.source(), setting)) return false;
       continue;
     }
     const SettingDef* def = findSetting("service", name);
