@@ -1,44 +1,55 @@
 #include "service/ServiceOptions.h"
 
+#include <cstring>
+#include <cwchar>
+
 namespace wendle {
 namespace {
 
 // Decimal digits only (no sign, no blanks), within 32 bits.
-bool parseUnsigned(const std::string& text, uint32_t& value) {
-  if (text.empty() || text.size() > 10) return false;
+bool parseUnsigned(const char* p, const char* end, uint32_t& value) {
+  if (p == end || end - p > 10) return false;
   uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
+  for (; p != end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
   }
   if (v > UINT32_MAX) return false;
   value = static_cast<uint32_t>(v);
   return true;
 }
 
+bool parseUnsigned(const std::string& text, uint32_t& value) {
+  return parseUnsigned(text.data(), text.data() + text.size(), value);
+}
+
 wchar_t foldAscii(wchar_t c) {
   return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-bool equalsNoCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+bool sameNoCase(const wchar_t* a, size_t n, const wchar_t* b, size_t bn) {
+  if (n != bn) return false;
+  for (size_t i = 0; i < n; ++i)
     if (foldAscii(a[i]) != foldAscii(b[i])) return false;
   return true;
 }
 
+bool isName(const wchar_t* a, size_t n, const wchar_t* name) {
+  return sameNoCase(a, n, name, std::wcslen(name));
+}
+
 // Characters Windows does not allow in account and domain names.
-bool validAccountPart(const std::wstring& part) {
-  if (part.empty()) return false;
-  for (wchar_t c : part)
-    if (c < 0x20 || std::wstring(L"\"/\\[]:;|=,+*?<>@").find(c) != std::wstring::npos) return false;
+bool validAccountPart(const wchar_t* p, size_t n) {
+  if (n == 0) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] < 0x20 || std::wcschr(L"\"/\\[]:;|=,+*?<>@", p[i])) return false;
   return true;
 }
 
 }  // namespace
 
-uint32_t parseStopBudget(const std::string& text, std::string& error) {
-  error.clear();
+uint32_t parseStopBudget(const std::string& text, const char*& error) {
+  error = nullptr;
   uint32_t seconds = 0;
   if (text.empty() || text == "0") return 0;
   if (!parseUnsigned(text, seconds) || seconds == 0 || seconds > kStopBudgetMaxSeconds) {
@@ -48,40 +59,42 @@ uint32_t parseStopBudget(const std::string& text, std::string& error) {
   return seconds;
 }
 
-bool parseDelayedStart(const std::string& text, bool& delayed, std::string& error) {
+bool parseDelayedStart(const std::string& text, bool& delayed, const char*& error) {
   delayed = text == "1";
   if (delayed || text.empty() || text == "0") return true;
   error = "delayed start must be 1 or 0";
   return false;
 }
 
-bool parseRecoveryActions(const std::string& text, std::vector<RecoveryAction>& actions, std::string& error) {
-  actions.clear();
-  if (text.empty()) return true;
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find(';', start);
-    std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    size_t slash = item.find('/');
-    std::string action = item.substr(0, slash);
+bool parseRecoveryActions(const std::string& text, RecoveryActions& actions, const char*& error) {
+  actions.count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p != end || actions.count != 0) {
+    const char* stop = p;
+    while (stop != end && *stop != ';') ++stop;
+    const char* slash = p;
+    while (slash != stop && *slash != '/') ++slash;
     RecoveryAction a;
-    a.restart = action == "restart";
-    if (slash == std::string::npos || (!a.restart && action != "none") ||
-        !parseUnsigned(item.substr(slash + 1), a.delayMs)) {
-      error = "recovery action \"" + item + "\" is not restart/MILLISECONDS or none/MILLISECONDS";
+    size_t n = static_cast<size_t>(slash - p);
+    a.restart = n == 7 && std::memcmp(p, "restart", 7) == 0;
+    bool none = n == 4 && std::memcmp(p, "none", 4) == 0;
+    if (slash == stop || !(a.restart || none) || !parseUnsigned(slash + 1, stop, a.delayMs)) {
+      error = "a recovery action is restart/MILLISECONDS or none/MILLISECONDS, separated by \";\"";
       return false;
     }
-    if (actions.size() == kMaxRecoveryActions) {
+    if (actions.count == kMaxRecoveryActions) {
       error = "at most three recovery actions";
       return false;
     }
-    actions.push_back(a);
-    if (end == std::string::npos) return true;
-    start = end + 1;
+    actions.action[actions.count++] = a;
+    if (stop == end) break;
+    p = stop + 1;
   }
+  return true;
 }
 
-bool parseResetSeconds(const std::string& text, uint32_t& seconds, std::string& error) {
+bool parseResetSeconds(const std::string& text, uint32_t& seconds, const char*& error) {
   seconds = kDefaultResetSeconds;
   if (text.empty() || parseUnsigned(text, seconds)) return true;
   error = "the failure count reset must be a number of seconds";
@@ -89,33 +102,36 @@ bool parseResetSeconds(const std::string& text, uint32_t& seconds, std::string& 
 }
 
 bool classifyAccount(const std::wstring& account, const std::wstring& serviceName, AccountKind& kind,
-                     std::string& error) {
+                     const char*& error) {
   kind = AccountKind::LocalSystem;
-  if (account.empty() || equalsNoCase(account, L"LocalSystem")) return true;
-  size_t slash = account.find(L'\\');
-  std::wstring domain = account.substr(0, slash);
-  std::wstring user = slash == std::wstring::npos ? std::wstring() : account.substr(slash + 1);
-  if (equalsNoCase(domain, L"NT AUTHORITY")) {
-    if (equalsNoCase(user, L"LocalService")) {
+  const wchar_t* a = account.c_str();
+  size_t n = account.size();
+  if (n == 0 || isName(a, n, L"LocalSystem")) return true;
+  const wchar_t* slash = std::wcschr(a, L'\\');
+  size_t domainLength = slash ? static_cast<size_t>(slash - a) : n;
+  const wchar_t* user = slash ? slash + 1 : a + n;
+  size_t userLength = static_cast<size_t>(a + n - user);
+  if (isName(a, domainLength, L"NT AUTHORITY")) {
+    if (isName(user, userLength, L"LocalService")) {
       kind = AccountKind::LocalService;
-      return true;
-    }
-    if (equalsNoCase(user, L"NetworkService")) {
+    } else if (isName(user, userLength, L"NetworkService")) {
       kind = AccountKind::NetworkService;
-      return true;
+    } else {
+      error = "the NT AUTHORITY accounts are NT AUTHORITY\\LocalService and NT AUTHORITY\\NetworkService";
+      return false;
     }
-    error = "the NT AUTHORITY accounts are NT AUTHORITY\\LocalService and NT AUTHORITY\\NetworkService";
-    return false;
+    return true;
   }
-  if (equalsNoCase(domain, L"NT SERVICE")) {
-    if (!validAccountPart(user) || (!serviceName.empty() && !equalsNoCase(user, serviceName))) {
+  if (isName(a, domainLength, L"NT SERVICE")) {
+    if (!validAccountPart(user, userLength) ||
+        (!serviceName.empty() && !sameNoCase(user, userLength, serviceName.c_str(), serviceName.size()))) {
       error = "a virtual account is NT SERVICE\\ followed by the service's own name";
       return false;
     }
     kind = AccountKind::Virtual;
     return true;
   }
-  if (slash == std::wstring::npos || !validAccountPart(domain) || !validAccountPart(user)) {
+  if (!slash || !validAccountPart(a, domainLength) || !validAccountPart(user, userLength)) {
     error = "the account must be LocalSystem, NT AUTHORITY\\LocalService, NT AUTHORITY\\NetworkService, "
             "NT SERVICE\\<service name>, .\\user or DOMAIN\\user";
     return false;

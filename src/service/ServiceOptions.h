@@ -1,13 +1,13 @@
 // The service options of the configuration: the stop budget, delayed start,
 // recovery actions and the account. One set of rules for the launcher, which
 // applies them at install and start, and the generator, which checks them
-// when it builds. Each parser leaves an English reason in `error` when it
-// refuses a value.
+// when it builds. A parser that refuses a value points `error` at a fixed
+// English reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace wendle {
 
@@ -15,25 +15,29 @@ namespace wendle {
 constexpr uint32_t kStopBudgetMaxSeconds = 86400;
 // The budget in seconds; 0 for none (absent or "0": the host waits without a
 // limit). A value that is no number or lies outside 1 to 86400 is 0 too, and
-// error says why.
-uint32_t parseStopBudget(const std::string& text, std::string& error);
+// error says why (it is null otherwise).
+uint32_t parseStopBudget(const std::string& text, const char*& error);
 
 // Delayed automatic start: "1" sets it, "" and "0" leave it clear.
-bool parseDelayedStart(const std::string& text, bool& delayed, std::string& error);
+bool parseDelayedStart(const std::string& text, bool& delayed, const char*& error);
 
 struct RecoveryAction {
   bool restart = false;  // else no action
   uint32_t delayMs = 0;
 };
 constexpr size_t kMaxRecoveryActions = 3;
+struct RecoveryActions {
+  RecoveryAction action[kMaxRecoveryActions];
+  size_t count = 0;
+};
 // Up to three "ACTION/DELAY_MS" separated by ";", ACTION "restart" or "none";
 // empty text gives no actions.
-bool parseRecoveryActions(const std::string& text, std::vector<RecoveryAction>& actions, std::string& error);
+bool parseRecoveryActions(const std::string& text, RecoveryActions& actions, const char*& error);
 
 // Seconds without failure after which the failure count resets; empty text
 // gives the default.
 constexpr uint32_t kDefaultResetSeconds = 86400;
-bool parseResetSeconds(const std::string& text, uint32_t& seconds, std::string& error);
+bool parseResetSeconds(const std::string& text, uint32_t& seconds, const char*& error);
 
 enum class AccountKind { LocalSystem, LocalService, NetworkService, Virtual, User };
 // The account a service runs as: "LocalSystem" (also the empty text),
@@ -42,12 +46,12 @@ enum class AccountKind { LocalSystem, LocalService, NetworkService, Virtual, Use
 // user account ".\user" or "DOMAIN\user". Names compare without regard to the
 // case of ASCII letters, as Windows compares account names.
 bool classifyAccount(const std::wstring& account, const std::wstring& serviceName, AccountKind& kind,
-                     std::string& error);
+                     const char*& error);
 
 // The options an install applies after it has created the service.
 struct InstallOptions {
   bool delayedStart = false;
-  std::vector<RecoveryAction> recovery;  // empty: no failure actions are set
+  RecoveryActions recovery;  // none: no failure actions are set
   uint32_t resetSeconds = kDefaultResetSeconds;
   std::wstring displayName;  // empty: the service name stays the display name
   AccountKind account = AccountKind::LocalSystem;

@@ -1,6 +1,7 @@
 #include "ServiceScenario.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
@@ -62,6 +63,16 @@ bool hostAlive(const ServiceState& s) {
   return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
+bool processAlive(int pid) {
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+bool waitForProcessEnd(int pid, DWORD timeoutMs) {
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  return !process || WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
 bool hasLine(const std::wstring& log, const std::wstring& line) {
   return countLines(log, line) > 0;
 }
@@ -113,11 +124,25 @@ std::wstring ServiceScenario::buildWithRuntime(payload::Payload payload, const s
     CreateDirectoryW((dir + sub).c_str(), nullptr);
   runtimeDir_ = dir + L"\\jre\\bin\\server";
   writeFileBytes(dir + L"\\jre\\bin\\java.exe", "not a program");
-  if (!CopyFileW(standinJvmPath().c_str(), (runtimeDir_ + L"\\jvm.dll").c_str(), FALSE)) return std::wstring();
-  std::string config;
-  for (const auto& line : standinLines) config += line + "\n";
-  writeFileBytes(runtimeDir_ + L"\\standin.txt", config);
+  std::wstring standin = standinJvmPath();
+  std::wstring sleeper = standin.substr(0, standin.find_last_of(L'\\')) + L"\\sleeper.exe";
+  if (!CopyFileW(standin.c_str(), (runtimeDir_ + L"\\jvm.dll").c_str(), FALSE) ||
+      !CopyFileW(sleeper.c_str(), (runtimeDir_ + L"\\sleeper.exe").c_str(), FALSE) || !writeStandin(standinLines))
+    return std::wstring();
   return exe;
+}
+
+bool ServiceScenario::writeStandin(const std::vector<std::string>& lines) const {
+  std::string config;
+  for (const auto& line : lines) config += line + "\n";
+  return writeFileBytes(runtimeDir_ + L"\\standin.txt", config);
+}
+
+int ServiceScenario::recordedProcess(const std::string& what) const {
+  int pid = 0;
+  for (const auto& l : record())
+    if (l.rfind(what + " ", 0) == 0) pid = std::atoi(l.c_str() + what.size() + 1);
+  return pid;
 }
 
 std::vector<std::string> ServiceScenario::record() const {
@@ -148,8 +173,10 @@ bool ServiceScenario::waitForRecord(const std::string& line, DWORD timeoutMs) co
   }
 }
 
-RunResult ServiceScenario::command(const std::wstring& arguments, const std::wstring& exe) {
+RunResult ServiceScenario::command(const std::wstring& arguments, const std::wstring& exe,
+                                   const std::optional<std::string>& input) {
   RunOptions options;
+  options.input = input;
   options.log = commandLog_;
   options.timeoutMs = 120000;  // a stop command may wait the service's 50 s wait hint
   RunResult r = scenario_.run(exe.empty() ? exe_ : exe, arguments, options);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "service/ServiceOptions.h"
 
@@ -20,59 +19,60 @@ TEST(StopBudget, NumbersInRangeOthersAreAbsent) {
       {"00", 0, true},    {"99999999999", 0, true},
   };
   for (const Case& c : cases) {
-    std::string error;
+    const char* error = nullptr;
     EXPECT_EQ(parseStopBudget(c.text, error), c.seconds) << c.text;
-    EXPECT_EQ(!error.empty(), c.refused) << c.text;
+    EXPECT_EQ(error != nullptr, c.refused) << c.text;
   }
 }
 
 TEST(DelayedStart, OnlyOneZeroOrEmpty) {
   for (const char* text : {"", "0", "1"}) {
     bool delayed = true;
-    std::string error;
+    const char* error = nullptr;
     EXPECT_TRUE(parseDelayedStart(text, delayed, error)) << text;
     EXPECT_EQ(delayed, std::string(text) == "1") << text;
   }
   for (const char* text : {"yes", "2", "true", " 1"}) {
     bool delayed = false;
-    std::string error;
+    const char* error = nullptr;
     EXPECT_FALSE(parseDelayedStart(text, delayed, error)) << text;
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error, nullptr);
   }
 }
 
 TEST(RecoveryActions, ParsesUpToThree) {
-  std::vector<RecoveryAction> actions;
-  std::string error;
+  RecoveryActions actions;
+  const char* error = nullptr;
   ASSERT_TRUE(parseRecoveryActions("restart/5000;restart/30000;none/0", actions, error)) << error;
-  ASSERT_EQ(actions.size(), 3u);
-  EXPECT_TRUE(actions[0].restart);
-  EXPECT_EQ(actions[0].delayMs, 5000u);
-  EXPECT_TRUE(actions[1].restart);
-  EXPECT_EQ(actions[1].delayMs, 30000u);
-  EXPECT_FALSE(actions[2].restart);
-  EXPECT_EQ(actions[2].delayMs, 0u);
+  ASSERT_EQ(actions.count, 3u);
+  EXPECT_TRUE(actions.action[0].restart);
+  EXPECT_EQ(actions.action[0].delayMs, 5000u);
+  EXPECT_TRUE(actions.action[1].restart);
+  EXPECT_EQ(actions.action[1].delayMs, 30000u);
+  EXPECT_FALSE(actions.action[2].restart);
+  EXPECT_EQ(actions.action[2].delayMs, 0u);
 
   ASSERT_TRUE(parseRecoveryActions("", actions, error));
-  EXPECT_TRUE(actions.empty());
+  EXPECT_EQ(actions.count, 0u);
   ASSERT_TRUE(parseRecoveryActions("none/4294967295", actions, error));
-  EXPECT_EQ(actions.at(0).delayMs, 4294967295u);
+  ASSERT_EQ(actions.count, 1u);
+  EXPECT_EQ(actions.action[0].delayMs, 4294967295u);
 }
 
 TEST(RecoveryActions, MalformedListsAreRefused) {
   for (const char* text : {"restart", "restart/", "reboot/1000", "Restart/1000", "restart/5000;", ";restart/5000",
                            "restart/5000;;none/0", "restart/-1", "restart/1 000", "restart/4294967296",
                            "restart/1;restart/2;restart/3;none/0", "restart/1/2"}) {
-    std::vector<RecoveryAction> actions;
-    std::string error;
+    RecoveryActions actions;
+    const char* error = nullptr;
     EXPECT_FALSE(parseRecoveryActions(text, actions, error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+    EXPECT_NE(error, nullptr) << text;
   }
 }
 
 TEST(ResetSeconds, DefaultAndNumbers) {
   uint32_t seconds = 0;
-  std::string error;
+  const char* error = nullptr;
   ASSERT_TRUE(parseResetSeconds("", seconds, error));
   EXPECT_EQ(seconds, 86400u);
   ASSERT_TRUE(parseResetSeconds("0", seconds, error));
@@ -100,7 +100,7 @@ TEST(Account, Kinds) {
   };
   for (const Case& c : cases) {
     AccountKind kind = AccountKind::LocalSystem;
-    std::string error;
+    const char* error = nullptr;
     EXPECT_TRUE(classifyAccount(c.account, L"MySvc", kind, error)) << error;
     EXPECT_EQ(kind, c.kind) << static_cast<int>(c.kind);
   }
@@ -110,14 +110,14 @@ TEST(Account, WrongShapesAreRefused) {
   for (const wchar_t* account : {L"alice", L"\\alice", L"CORP\\", L"CORP\\bob\\x", L"CORP\\b:ob", L"NT AUTHORITY\\SYSTEM",
                                  L"NT AUTHORITY\\", L"NT SERVICE\\OtherSvc", L"NT SERVICE\\", L"user@corp"}) {
     AccountKind kind;
-    std::string error;
+    const char* error = nullptr;
     EXPECT_FALSE(classifyAccount(account, L"MySvc", kind, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error, nullptr);
   }
   // Without a service name to compare (the generator, when none is configured)
   // any virtual account name of the right shape passes.
   AccountKind kind;
-  std::string error;
+  const char* error = nullptr;
   EXPECT_TRUE(classifyAccount(L"NT SERVICE\\OtherSvc", L"", kind, error));
   EXPECT_EQ(kind, AccountKind::Virtual);
 }

@@ -86,8 +86,8 @@ const std::vector<CheckCase>& checkCases() {
         "to 86400 (0 waits without a limit)"}},
       {"RecoveryThatDoesNotParse",
        kApp + kSvc + "recovery = \"restart/5s;none/0\"\n",
-       {"wendle.toml:5:12: error: service.recovery: recovery action \"restart/5s\" is not restart/MILLISECONDS or "
-        "none/MILLISECONDS"}},
+       {"wendle.toml:5:12: error: service.recovery: \"restart/5s;none/0\": a recovery action is "
+        "restart/MILLISECONDS or none/MILLISECONDS, separated by \";\""}},
       {"RecoveryResetNegative",
        kApp + kSvc + "recovery_reset = -1\n",
        {"wendle.toml:5:18: error: service.recovery_reset: \"-1\": the failure count reset must be a number of "

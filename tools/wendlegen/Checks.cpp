@@ -132,17 +132,17 @@ void Checker::serviceName() {
 // The launcher's own rules: an install refuses what they refuse, and the host
 // ignores a stop budget it cannot read.
 void Checker::serviceOptions() {
-  std::string problem;
+  const char* problem = nullptr;
   if (const CheckedSetting* s = setting(keys::kServiceStopBudget)) {
     parseStopBudget(s->text, problem);
-    if (!problem.empty()) error(s, "", quote(s->text) + ": " + problem + " (0 waits without a limit)");
+    if (problem) error(s, "", quote(s->text) + ": " + problem + " (0 waits without a limit)");
   }
   bool delayed = false;
   const CheckedSetting* s = setting(keys::kServiceDelayedStart);
   if (s && !parseDelayedStart(s->text, delayed, problem)) error(s, "", quote(s->text) + ": " + problem);
-  std::vector<RecoveryAction> actions;
+  RecoveryActions actions;
   s = setting(keys::kServiceRecovery);
-  if (s && !parseRecoveryActions(s->text, actions, problem)) error(s, "", problem);
+  if (s && !parseRecoveryActions(s->text, actions, problem)) error(s, "", quote(s->text) + ": " + problem);
   uint32_t seconds = 0;
   s = setting(keys::kServiceFailureReset);
   if (s && !parseResetSeconds(s->text, seconds, problem)) error(s, "", quote(s->text) + ": " + problem);
