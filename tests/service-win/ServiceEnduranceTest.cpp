@@ -4,8 +4,6 @@
 // stop command take (measured, not asserted).
 #include <gtest/gtest.h>
 #include <windows.h>
-// after windows.h, which it needs
-#include <tlhelp32.h>
 
 #include <iostream>
 #include <string>
@@ -16,18 +14,6 @@ namespace wendle::test {
 namespace {
 
 constexpr int kCycles = 100;
-
-int processesNamed(const wchar_t* name) {
-  int n = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    n += _wcsicmp(entry.szExeFile, name) == 0;
-  CloseHandle(snapshot);
-  return n;
-}
 
 // main's arguments: the first of them (the service name) is recorded once per start.
 int applicationStarts(const ServiceScenario& svc) {

@@ -1,5 +1,8 @@
 #include "ServiceScenario.h"
 
+// after windows.h (from ServiceScenario.h), which it needs
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -71,6 +74,18 @@ bool processAlive(int pid) {
 bool waitForProcessEnd(int pid, DWORD timeoutMs) {
   UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
   return !process || WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+int processesNamed(const wchar_t* name) {
+  int n = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    n += _wcsicmp(entry.szExeFile, name) == 0;
+  CloseHandle(snapshot);
+  return n;
 }
 
 bool hasLine(const std::wstring& log, const std::wstring& line) {

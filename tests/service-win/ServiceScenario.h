@@ -95,6 +95,9 @@ class ServiceScenario {
   bool commandLog_ = true;
 };
 
+// How many running processes have this executable name.
+int processesNamed(const wchar_t* exeName);
+
 // True while the service's host process runs.
 bool hostAlive(const ServiceState& s);
 // Whether the process of that id runs; waits (up to timeoutMs) until it has ended.

@@ -33,12 +33,30 @@ void logNameTooLong(const std::string& base) {
            static_cast<int>(kSemaphoreNameLimit - 1), static_cast<int>(base.size()));
 }
 
+// The name the semaphore is created under: the name itself when the system
+// takes it, else its shortened form (logged), so that a long path keeps its
+// guard. A name that does not convert is kept: the system refuses it as before.
+std::string systemObjectName(const std::string& name) {
+  if (name.size() <= kObjectNameLimit) return name;  // never more UTF-16 units than bytes
+  std::wstring wide;
+  if (!fileApiToWide(name, wide)) return name;
+  std::wstring fitted = shortenObjectName(wide);
+  if (fitted.size() == wide.size()) return name;
+  bool lossy = false;
+  std::string narrow = toNarrow(fitted, &lossy);
+  if (lossy) return name;
+  logMessage(L"semaphore name %S is longer than the system takes: using %S", name.c_str(), narrow.c_str());
+  return narrow;
+}
+
 void numberedInstance(const std::string& base) {
   UniqueHandle held;
   DWORD lastError = 0;
+  std::string used;
   std::optional<std::string> name = claimNumberedName(base, [&](const std::string& candidate) {
     held.reset();  // that number belongs to another instance
-    HANDLE h = CreateSemaphoreA(nullptr, 1, 1, candidate.c_str());
+    used = systemObjectName(candidate);
+    HANDLE h = CreateSemaphoreA(nullptr, 1, 1, used.c_str());
     lastError = GetLastError();
     held.reset(h);
     return lastError == ERROR_ALREADY_EXISTS;
@@ -48,8 +66,8 @@ void numberedInstance(const std::string& base) {
     logNameTooLong(base);
     return;
   }
-  logSemaphore(*name, lastError, held.get());
-  instanceSemaphoreName = *name;
+  logSemaphore(used, lastError, held.get());
+  instanceSemaphoreName = used;
   heldSemaphore = held.release();
 }
 
@@ -75,12 +93,13 @@ void guardInstance(const std::string& instanceKey) {
     recordProcessId(instanceKey);
     return;
   }
-  UniqueHandle semaphore(CreateSemaphoreA(nullptr, 1, 1, name->c_str()));
+  std::string used = systemObjectName(*name);
+  UniqueHandle semaphore(CreateSemaphoreA(nullptr, 1, 1, used.c_str()));
   DWORD err = GetLastError();
-  logSemaphore(*name, err, semaphore.get());
+  logSemaphore(used, err, semaphore.get());
   // A semaphore that could not be created at all (no access, say) also lets this instance run.
   if (err != ERROR_ALREADY_EXISTS) {
-    instanceSemaphoreName = *name;
+    instanceSemaphoreName = used;
     recordProcessId(instanceKey);
     heldSemaphore = semaphore.release();
     return;

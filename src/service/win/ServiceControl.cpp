@@ -41,19 +41,16 @@ SERVICE_STATUS HostControl::status() {
   return copy;
 }
 
-SERVICE_STATUS HostControl::copyLocked() {
-  return status_;
-}
-
-// The report itself runs outside the lock: SetServiceStatus talks to the
-// Service Control Manager, which may be waiting for this very handler.
-void HostControl::reportCopy(SERVICE_STATUS copy, const wchar_t* failureFormat) {
-  EnterCriticalSection(&lock_);
-  SERVICE_STATUS_HANDLE handle = statusHandle_;
-  LeaveCriticalSection(&lock_);
-  BOOL ok = reporter_(handle, &copy);
+// The one place that hands the record to the manager, always under the lock
+// that decided it, so the manager receives the reports in the order they were
+// decided. Safe: the manager holds no lock of its own while it delivers a
+// control, so a handler waiting here does not hold up this report.
+bool HostControl::reportLocked(const wchar_t* failureFormat) {
+  SERVICE_STATUS copy = status_;
+  BOOL ok = reporter_(statusHandle_, &copy);
   DWORD err = GetLastError();
   if (!ok) logMessage(failureFormat, static_cast<int>(err));
+  return ok != FALSE;
 }
 
 bool HostControl::report(DWORD state, DWORD win32ExitCode, DWORD specificExitCode, const wchar_t* failureFormat) {
@@ -61,22 +58,16 @@ bool HostControl::report(DWORD state, DWORD win32ExitCode, DWORD specificExitCod
   status_.dwCurrentState = state;
   status_.dwWin32ExitCode = win32ExitCode;
   status_.dwServiceSpecificExitCode = specificExitCode;
-  SERVICE_STATUS copy = copyLocked();
-  SERVICE_STATUS_HANDLE handle = statusHandle_;
+  bool ok = reportLocked(failureFormat);
   LeaveCriticalSection(&lock_);
-  BOOL ok = reporter_(handle, &copy);
-  DWORD err = GetLastError();
-  if (!ok) logMessage(failureFormat, static_cast<int>(err));
-  return ok != FALSE;
+  return ok;
 }
 
 void HostControl::reportRunningUnlessStopping() {
   EnterCriticalSection(&lock_);
-  bool stopping = stopRequested_ || status_.dwCurrentState == SERVICE_STOP_PENDING;
-  if (!stopping) status_.dwCurrentState = SERVICE_RUNNING;
-  SERVICE_STATUS copy = copyLocked();
+  bool stopping = stopRequested_ || status_.dwCurrentState != SERVICE_RUNNING;
+  if (!stopping) reportLocked(L"SetServiceStatus failed %d");
   LeaveCriticalSection(&lock_);
-  if (!stopping) reportCopy(copy, L"SetServiceStatus failed %d");
 }
 
 bool HostControl::attachChildInput(UniqueHandle writeEnd) {
@@ -97,22 +88,28 @@ bool HostControl::stopRequested() {
 void HostControl::handleControl(DWORD control) {
   logMessage(L"control handler request %d", static_cast<int>(control));
   const wchar_t* failureFormat = L"SetServiceStatus 3 failed %d";
-  bool stop = false;
+  bool stop = control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN;
   EnterCriticalSection(&lock_);
-  if (control == SERVICE_CONTROL_STOP) {
-    status_.dwCurrentState = SERVICE_STOP_PENDING;
-    failureFormat = L"SetServiceStatus 2 failed %d";
-    stop = true;
-  } else if (control == SERVICE_CONTROL_SHUTDOWN) {
-    ++status_.dwCheckPoint;
-    status_.dwCurrentState = SERVICE_STOP_PENDING;
-    failureFormat = L"SetServiceStatus 1 failed %d";
-    stop = true;
+  // Once stopped is reported the record is final: a late request neither
+  // reports over it nor writes to a child that has gone.
+  bool stopped = status_.dwCurrentState == SERVICE_STOPPED;
+  if (!stopped) {
+    if (control == SERVICE_CONTROL_STOP) {
+      status_.dwCurrentState = SERVICE_STOP_PENDING;
+      failureFormat = L"SetServiceStatus 2 failed %d";
+    } else if (control == SERVICE_CONTROL_SHUTDOWN) {
+      ++status_.dwCheckPoint;
+      status_.dwCurrentState = SERVICE_STOP_PENDING;
+      failureFormat = L"SetServiceStatus 1 failed %d";
+    }
+    if (stop) stopRequested_ = true;
+    reportLocked(failureFormat);
   }
-  if (stop) stopRequested_ = true;
-  SERVICE_STATUS copy = copyLocked();
   LeaveCriticalSection(&lock_);
-  reportCopy(copy, failureFormat);
+  if (stopped) {
+    logMessage(L"service already stopped");
+    return;
+  }
   if (stop) sendShutdown(0);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/Paths.h"
 #include "launcher/CommandLine.h"
 #include "launcher/Log.h"
 #include "launcher/ProcessState.h"
@@ -64,7 +65,13 @@ bool buildChildCommandLine(DWORD argc, LPSTR* argv, std::wstring& line) {
     }
     parameters.push_back(std::move(parameter));
   }
-  line = childCommandLine(own, name, parameters);
+  std::wstring exePath = moduleFileNameW();
+  if (exePath.empty()) return false;  // logged by moduleFileNameW
+  std::wstring refused;
+  if (!childCommandLine(exePath, own, name, parameters, line, refused)) {
+    logError(L"cannot pass %s to the service child: it holds both kinds of quote", refused.c_str());
+    return false;
+  }
   if (!childCommandLineFits(line)) {
     logError(L"child command line too long (%d characters, at most %d)", static_cast<int>(line.size()),
              static_cast<int>(kChildCommandLineLimit - 1));
@@ -98,6 +105,21 @@ bool createChildPipe(UniqueHandle& readEnd, UniqueHandle& writeEnd, bool keepRea
   return true;
 }
 
+// The six priority classes, from IDLE to REALTIME.
+bool isPriorityClass(DWORD value) {
+  switch (value) {
+    case IDLE_PRIORITY_CLASS:
+    case BELOW_NORMAL_PRIORITY_CLASS:
+    case NORMAL_PRIORITY_CLASS:
+    case ABOVE_NORMAL_PRIORITY_CLASS:
+    case HIGH_PRIORITY_CLASS:
+    case REALTIME_PRIORITY_CLASS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 DWORD childCreationFlags(const std::string& name) {
@@ -109,21 +131,33 @@ DWORD childCreationFlags(const std::string& name) {
     DWORD value = 0, size = sizeof(value);
     rc = RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
     if (rc == ERROR_SUCCESS && size == sizeof(value)) {
-      logMessage(L"using priority %d", static_cast<int>(value));
-      priority = value;
+      // Only a priority class: other bits would start the child suspended,
+      // debugged by the host, or otherwise never running.
+      if (isPriorityClass(value)) {
+        logMessage(L"using priority %d", static_cast<int>(value));
+        priority = value;
+      } else {
+        logMessage(L"priority value %d is not a priority class, using normal priority", static_cast<int>(value));
+      }
     }
   }
   return priority | DETACHED_PROCESS;
 }
 
-DWORD WINAPI drainChildOutput(LPVOID readEnd) {
-  UniqueHandle pipe(static_cast<HANDLE>(readEnd));
+void drainPipe(HANDLE pipe, PipeReader read) {
   logMessage(L"consuming output");
   std::vector<char> buffer(kDrainBufferSize);
   DWORD got = 0;
-  while (ReadFile(pipe.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+  // A read of 0 bytes is not the end: it follows a zero-length write. Only a
+  // failed read (the child's side closed) ends the loop.
+  while (read(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
   }
   logMessage(L"consuming output done");
+}
+
+DWORD WINAPI drainChildOutput(LPVOID readEnd) {
+  UniqueHandle pipe(static_cast<HANDLE>(readEnd));
+  drainPipe(pipe.get(), ReadFile);
   return 0;
 }
 
