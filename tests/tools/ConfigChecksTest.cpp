@@ -16,11 +16,15 @@ namespace fs = std::filesystem;
 
 const std::string kApp = "[application]\nmain_class = \"com.example.Main\"\n";
 const std::string kSvc = "[service]\nname = \"Svc\"\n";
+// The application's classes on the class path: without them every configuration
+// with a main class has a finding of its own.
+const std::string kClasses = "[[class_path]]\ntype = \"directory\"\npath = \"classes\"\n";
 
 struct CheckCase {
   const char* name;
   std::string toml;
   std::vector<std::string> expected;  // every line printed, in order
+  bool classes = true;                 // kClasses appended
 };
 
 std::ostream& operator<<(std::ostream& os, const CheckCase& c) {
@@ -62,6 +66,16 @@ const std::vector<CheckCase>& checkCases() {
       {"UpdateWithinAShorterMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8.0_40\"\nmax_version = \"1.8\"\n", {}},
       {"ShorterMinimumThanMaximum", kApp + kSvc + "[java]\nmin_version = \"1.8\"\nmax_version = \"1.8.0\"\n", {}},
       {"EqualBounds", kApp + kSvc + "[java]\nmin_version = \"17\"\nmax_version = \"17\"\n", {}},
+      // Java 8 and older report 1.x: bounds of 2 to 8 meet that 1.
+      {"MinimumOfJava8",
+       kApp + kSvc + "[java]\nmin_version = \"8\"\n",
+       {"wendle.toml:6:15: warning: java.min_version: Java 8 and older report their version as 1.8, 1.7 and so on "
+        "(e.g. 1.8.0_402), so the minimum \"8\" refuses every one of them; write \"1.8\" for Java 8"}},
+      {"MaximumOfJava7",
+       kApp + kSvc + "[java]\nmax_version = \"7.0\"\n",
+       {"wendle.toml:6:15: warning: java.max_version: Java 8 and older report their version as 1.8, 1.7 and so on "
+        "(e.g. 1.8.0_402), so the maximum \"7.0\" lets every one of them through; write \"1.7.0\" for Java 7"}},
+      {"MinimumOfJava9", kApp + kSvc + "[java]\nmin_version = \"9\"\n", {}},
       {"VersionAsAWord",
        kApp + kSvc + "[java]\nmin_version = \"eleven\"\n",
        {"wendle.toml:6:15: error: java.min_version: \"eleven\" is not a version (the launcher reads it as 0); write it "
@@ -127,6 +141,17 @@ const std::vector<CheckCase>& checkCases() {
        kApp + "[service]\nname = \"" + std::string(257, 's') + "\"\n",
        {"wendle.toml:4:8: error: service.name: is 257 characters long; the Service Control Manager takes service "
         "names of at most 256 characters"}},
+      // Quotes group text on the command line that carries the name to the service's own child.
+      {"ServiceNameWithDoubleQuote",
+       kApp + "[service]\nname = 'Orders \"Main\"'\n",
+       {"wendle.toml:4:8: error: service.name: \"Orders \"Main\"\" contains a double quote; the launcher passes the "
+        "service name to its own child on a command line where quotes group text, so the service would never run "
+        "the application; choose a name without quotes"}},
+      {"ServiceNameWithSingleQuote",
+       kApp + "[service]\nname = \"Bob's Orders\"\n",
+       {"wendle.toml:4:8: error: service.name: \"Bob's Orders\" contains a single quote; the launcher passes the "
+        "service name to its own child on a command line where quotes group text, so the service would never run "
+        "the application; choose a name without quotes"}},
       // Redirection without a file.
       {"RedirectStdoutWithoutFile",
        kApp + kSvc + "[output]\nredirect_stdout = true\n",
@@ -180,6 +205,66 @@ const std::vector<CheckCase>& checkCases() {
        kApp + "[raw.settings]\n101 = \"a/b\"\n",
        {"wendle.toml:4:7: error: raw.settings.101: \"a/b\" contains '/', which the Service Control Manager refuses "
         "in service names; choose a name without '/' and '\\'"}},
+      // Mistakes while reading: every one printed in file order, whatever the order of the tables' names,
+      // with the name that was likely meant. A setting given with a mistake is not reported missing too.
+      {"ReadingMistakesInFileOrder",
+       "[service]\nnmae = \"Svc\"\n[application]\nmain_class = 5\n[java]\nmin_verison = \"11\"\n",
+       {"wendle.toml:2:1: error: service.nmae: unknown setting; did you mean service.name?",
+        "wendle.toml:4:14: error: application.main_class: expected a string, found an integer",
+        "wendle.toml:6:1: error: java.min_verison: unknown setting; did you mean java.min_version?"}},
+      {"MissingServiceHeader",
+       kApp + "name = \"Svc\"\ndescription = \"Orders\"\n",
+       {"wendle.toml:3:1: error: application.name: unknown setting; name belongs under [service] (is its header "
+        "missing above it?)",
+        "wendle.toml:4:1: error: application.description: unknown setting; description belongs under [service] "
+        "(is its header missing above it?)"}},
+      {"SettingBeforeAnyHeader",
+       "min_version = \"11\"\n" + kApp + kSvc,
+       {"wendle.toml:1:1: error: min_version: unknown setting; min_version belongs under [java] (is its header "
+        "missing above it?)"}},
+      {"SettingOfTwoTables",
+       kApp + kSvc + "enabled = true\n",
+       {"wendle.toml:5:1: error: service.enabled: unknown setting; enabled belongs under [single_instance] or "
+        "[splash] (is a header missing above it?)"}},
+      {"ListUnderATable",
+       kApp + kSvc + "class_path = []\n",
+       {"wendle.toml:5:1: error: service.class_path: unknown setting; class_path is a list of its own: write "
+        "[[class_path]] entries at the end of the file"}},
+      {"MisspeltTable",
+       kApp + "[sevice]\nname = \"Svc\"\n",
+       {"wendle.toml: warning: service.name: no service name: an application run from a console (/run) needs "
+        "none, but a service does; set name under [service] (/install then registers the service under it)",
+        "wendle.toml:3:2: error: sevice: unknown setting; did you mean [service]?"}},
+      {"MisspeltListField",
+       kApp + kSvc + "[[class_path]]\ntype = \"archive\"\npath = \"a.jar\"\nreqired = true\n",
+       {"wendle.toml:8:1: error: class_path[0].reqired: unknown setting; did you mean class_path[0].required?"}},
+      {"MisspeltMessage",
+       kApp + kSvc + "[messages]\nno_jmv = \"x\"\n",
+       {"wendle.toml:6:1: error: messages.no_jmv: unknown setting; did you mean messages.no_jvm?"}},
+      // TOML syntax in plain words; the reader stops at the first, so that one is all there is.
+      {"BareWordForASwitch",
+       kApp + kSvc + "[output]\nappend = yes\nredirect_stdout = 1\n",
+       {"wendle.toml:6:10: error: yes is not a value: write true or false (lower case, without quotes) for a "
+        "switch, or put text in quotes: \"yes\""}},
+      {"CapitalisedBoolean",
+       kApp + kSvc + "[output]\nappend = True\n",
+       {"wendle.toml:6:10: error: True is not a value: write true or false (lower case, without quotes) for a "
+        "switch, or put text in quotes: \"True\""}},
+      {"BareWordForText",
+       kApp + "[service]\nname = Orders\n",
+       {"wendle.toml:4:8: error: Orders is not a value: write true or false (lower case, without quotes) for a "
+        "switch, or put text in quotes: \"Orders\""}},
+      {"UnclosedString",
+       kApp + "[service]\nname = \"Orders\n",
+       {"wendle.toml:4:15: error: the quoted text is not closed: end it with \" on the same line (text over "
+        "several lines goes between \"\"\" and \"\"\")"}},
+      {"UnclosedHeader",
+       kApp + "[service\nname = \"Orders\"\n",
+       {"wendle.toml:3:9: error: the table header is not closed: end it with ']' on the same line (expected ']')"}},
+      {"UnclosedListHeader",
+       kApp + kSvc + "[[class_path]\ntype = \"archive\"\n",
+       {"wendle.toml:5:14: error: the table header is not closed: end it with ']]' on the same line (expected "
+        "']')"}},
       // Several findings: each printed, in file order.
       {"SeveralFindings",
        "[service]\nname = \"a/b\"\n[output]\nredirect_stdout = true\n",
@@ -198,7 +283,7 @@ class ConfigChecks : public GenTest, public ::testing::WithParamInterface<CheckC
 TEST_P(ConfigChecks, PrintExactlyTheseLines) {
   const CheckCase& c = GetParam();
   std::vector<std::string> diagnostics;
-  bool ok = buildChecked(c.toml, diagnostics);
+  bool ok = buildChecked(c.classes ? c.toml + kClasses : c.toml, diagnostics);
   EXPECT_EQ(diagnostics, c.expected);
   bool anyError = false;
   for (const std::string& d : c.expected) anyError = anyError || d.find(": error: ") != std::string::npos;
@@ -215,7 +300,7 @@ class UserBuild : public GenTest {
 };
 
 TEST_F(UserBuild, WarningsAsErrorsWriteNothing) {
-  EXPECT_FALSE(buildChecked(kApp, diagnostics_, true));
+  EXPECT_FALSE(buildChecked(kApp + kClasses, diagnostics_, true));
   ASSERT_EQ(diagnostics_.size(), 1u);
   EXPECT_EQ(diagnostics_[0].rfind("wendle.toml: error: service.name: no service name", 0), 0u) << diagnostics_[0];
   EXPECT_FALSE(fs::exists(dir_ / "out.exe"));
@@ -244,7 +329,7 @@ TEST_F(UserBuild, RuntimeIsEmbeddedOnceByDefault) {
 }
 
 TEST_F(UserBuild, MissingRuntimeIsAnError) {
-  writeFile(dir_ / "wendle.toml", kApp + kSvc);
+  writeFile(dir_ / "wendle.toml", kApp + kSvc + kClasses);
   std::vector<Diagnostic> found;
   EXPECT_FALSE(buildExecutable((dir_ / "wendle.toml").string(), stub_.string(), (dir_ / "out.exe").string(),
                                BuildOptions(), found));
@@ -252,6 +337,45 @@ TEST_F(UserBuild, MissingRuntimeIsAnError) {
   EXPECT_EQ(found[0].setting, "files.embed_runtime");
   EXPECT_NE(found[0].text.find("--runtime"), std::string::npos) << found[0].format();
   EXPECT_FALSE(fs::exists(dir_ / "out.exe"));
+}
+
+// The main class is looked up in the embedded jars; a class path entry wendlegen
+// cannot look into may still supply it, so a class found nowhere is a warning.
+TEST_F(UserBuild, MainClassIsLookedUpInTheEmbeddedJars) {
+  writeJar(dir_ / "orders.jar", {"META-INF/MANIFEST.MF", "com/example/orders/Main.class"});
+  writeJar(dir_ / "lib" / "util.jar", {"com/example/util/Strings.class"});
+  const std::string embed =
+      "[[files.embed]]\nsource = \"lib/util.jar\"\n[[files.embed]]\nsource = \"orders.jar\"\n";
+  struct Case {
+    std::string toml;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"[application]\nmain_class = \"com.example.orders.Main\"\n" + kSvc + embed, {}},
+      {"[application]\nmain_class = \"com.exmaple.orders.Main\"\n" + kSvc + embed,
+       {"wendle.toml:2:14: warning: application.main_class: the class com.exmaple.orders.Main "
+        "(com/exmaple/orders/Main.class) is in none of the embedded archives (util.jar, orders.jar); check its "
+        "spelling, or make sure a class path entry that wendlegen cannot see supplies it"}},
+      {"[application]\nmain_class = \"com.example.orders.main\"\n" + kSvc + embed + kClasses,
+       {"wendle.toml:2:14: warning: application.main_class: the class com.example.orders.main "
+        "(com/example/orders/main.class) is in none of the embedded archives (util.jar, orders.jar); check its "
+        "spelling, or make sure a class path entry that wendlegen cannot see supplies it"}},
+      {"[application]\nmain_class = \"com.example.orders.Main.java\"\n" + kSvc + embed,
+       {"wendle.toml:2:14: error: application.main_class: \"com.example.orders.Main.java\" is a source file name, "
+        "not a class name; write the class name with dots: \"com.example.orders.Main\""}},
+      // Nothing of the application embedded nor on the class path (the runtime is not the application).
+      {"[application]\nmain_class = \"com.example.orders.Main\"\n" + kSvc,
+       {"wendle.toml:2:14: warning: application.main_class: nothing of the application is embedded or on the "
+        "class path, so \"com.example.orders.Main\" can only come from a .vmoptions file; embed the "
+        "application's jar under [[files.embed]] or add a [[class_path]] entry for it"}},
+      // A class path entry may supply it.
+      {"[application]\nmain_class = \"com.example.orders.Main\"\n" + kSvc +
+           "[[class_path]]\ntype = \"archive\"\npath = \"${WENDLE_EXEDIR}orders.jar\"\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    buildChecked(c.toml, diagnostics_);
+    EXPECT_EQ(diagnostics_, c.expected) << c.toml;
+  }
 }
 
 // The output is written last, over a temporary name: it must not be an input.
@@ -325,7 +449,75 @@ TEST_F(CommandLine, WithoutSubcommandPrintsHelpAndExits2) {
   EXPECT_NE(err_.find("inspect"), std::string::npos) << err_;
 }
 
+// Usage mistakes exit with 2 and point at the help; help is also a word, and shows examples and the docs.
+TEST_F(CommandLine, UsageErrorsExit2AndHelpIsAWord) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* out;  // part of standard output
+    const char* err;  // standard error, exactly
+  } cases[] = {
+      {"help", 0, "Subcommands:", ""},
+      {"help build", 0, "--warnings-as-errors", ""},
+      {"--help", 0, "2 the command line is wrong", ""},
+      {"build", 2, "", "wendlegen: error: CONFIG is required\nRun 'wendlegen --help' for the usage.\n"},
+      {"build a.toml --bogus", 2, "",
+       "wendlegen: error: The following argument was not expected: --bogus\nRun 'wendlegen --help' for the "
+       "usage.\n"},
+      {"biuld a.toml", 2, "",
+       "wendlegen: error: The following arguments were not expected: a.toml biuld\nRun 'wendlegen --help' for "
+       "the usage.\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), c.code) << c.args;
+    EXPECT_NE(out_.find(c.out), std::string::npos) << c.args << ": " << out_;
+    EXPECT_EQ(err_, c.err) << c.args;
+  }
+  run("--help");
+  EXPECT_NE(out_.find("Examples:\n  wendlegen build wendle.toml"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("docs/configuration.md"), std::string::npos) << out_;
+}
+
+// An output name without .exe is a warning (Windows would not run it), an error with --warnings-as-errors.
+TEST_F(CommandLine, OutputWithoutExeIsAWarning) {
+  writeFile(dir_ / "wendle.toml", kApp + kSvc + kClasses);
+  writeFile(dir_ / "wendle-runtime.jar", "runtime");
+  const std::string args = "build \"" + (dir_ / "wendle.toml").string() + "\" --stub \"" + stub_.string() +
+                           "\" --runtime \"" + (dir_ / "wendle-runtime.jar").string() + "\" -o \"" +
+                           (dir_ / "Orders").string() + "\"";
+  const std::string warning = ": the output " + (dir_ / "Orders").string() +
+                              " does not end in .exe; Windows runs a launcher only under a name that does\n";
+  EXPECT_EQ(run(args), 0);
+  EXPECT_EQ(err_, "wendlegen: warning" + warning);
+  EXPECT_TRUE(fs::exists(dir_ / "Orders"));
+  fs::remove(dir_ / "Orders");
+  EXPECT_EQ(run(args + " --warnings-as-errors"), 1);
+  EXPECT_EQ(err_, "wendlegen: error" + warning);
+  EXPECT_FALSE(fs::exists(dir_ / "Orders"));
+}
+
+// A copy of wendlegen with no stub beside it names where it looked, and never falls back to its build tree.
+TEST_F(CommandLine, MissingStubNamesWhereItLooked) {
+  fs::path bin = dir_ / "copy" / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(WENDLEGEN_EXE, bin / "wendlegen");
+  writeFile(dir_ / "wendle.toml", kApp + kSvc);
+  std::string cmd = "\"" + (bin / "wendlegen").string() + "\" build \"" + (dir_ / "wendle.toml").string() +
+                    "\" 2> \"" + (dir_ / "err.txt").string() + "\"";
+  int status = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(readFile(dir_ / "err.txt"), "wendlegen: error: no launcher stub found: looked for " +
+                                            (bin / "wendle.exe").string() + " and " +
+                                            (dir_ / "copy" / "share" / "wendle" / "wendle.exe").string() +
+                                            "; give its path with --stub\n");
+  EXPECT_FALSE(fs::exists(dir_ / "wendle.exe"));
+}
+
+// A file that is no launcher is said so in one line of plain words.
 TEST_F(CommandLine, InspectOfOtherFilesSaysNotALauncher) {
+  writeFile(dir_ / "app.jar", std::string("PK\3\4", 4) + "a jar, not a launcher");
+  EXPECT_EQ(run("inspect \"" + (dir_ / "app.jar").string() + "\""), 1);
+  EXPECT_EQ(err_, "wendlegen: " + (dir_ / "app.jar").string() + " is not a launcher: it is not a PE executable\n");
   writeFile(dir_ / "notes.txt", "just some text");
   writeFile(dir_ / "other.exe", minimalPe(0x200, 0x200, 0xF0, "trailing bytes of another tool"));
   struct Case {
@@ -349,7 +541,9 @@ TEST_F(CommandLine, WarningsArePrintedAndCanFailTheBuild) {
                            "\" --runtime \"" + (dir_ / "wendle-runtime.jar").string() + "\"";
   EXPECT_EQ(run(args), 0);
   EXPECT_EQ(err_.rfind((dir_ / "wendle.toml").string() + ": warning: service.name: no service name", 0), 0u) << err_;
-  EXPECT_EQ(out_, "wrote " + (dir_ / "wendle.exe").string() + "\n");
+  // Which stub and which runtime went in, then what was written.
+  EXPECT_EQ(out_, "stub: " + stub_.string() + "\nruntime: " + (dir_ / "wendle-runtime.jar").string() + "\nwrote " +
+                      (dir_ / "wendle.exe").string() + "\n");
   fs::remove(dir_ / "wendle.exe");
   EXPECT_EQ(run(args + " --warnings-as-errors"), 1);
   EXPECT_EQ(err_.rfind((dir_ / "wendle.toml").string() + ": error: service.name: no service name", 0), 0u) << err_;

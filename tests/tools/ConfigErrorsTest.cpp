@@ -53,7 +53,7 @@ const ErrorCase kErrorCases[] = {
     {"[service]\nname = \"\xE2\x82\xAC\"", 2, 8, "service.name", "U+20AC"},
     {"[application]\narguments = [\"a'\\\"b\"]", 2, 14, "application.arguments[0]", "both kinds of quote"},
     // two settings for one key
-    {"[service]\nname = \"a\"\n[raw.settings]\n101 = \"b\"", 2, 8, "service.name", "raw.settings.101 writes already"},
+    {"[service]\nname = \"a\"\n[raw.settings]\n101 = \"b\"", 4, 7, "raw.settings.101", "service.name writes already"},
     {"[raw.settings]\n2002 = \"1\"", 2, 1, "raw.settings.2002", "files.embed"},
     {"[raw.settings]\nabc = \"1\"", 2, 1, "raw.settings.abc", "decimal number"},
     // syntax
@@ -126,6 +126,16 @@ TEST_F(MissingFiles, EmbeddedSourceIsLocated) {
   EXPECT_EQ(error.setting, "files.embed[0].source");
   EXPECT_NE(error.text.find("missing.jar"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "out.exe"));
+}
+
+// A relative path is read from the configuration's folder, not the current one: the error says which.
+TEST_F(MissingFiles, RelativePathNamesTheConfigurationFolder) {
+  Diagnostic error;
+  EXPECT_FALSE(build("[[files.embed]]\nsource = \"target/orders.jar\"\n", error));
+  EXPECT_EQ(error.text, "file not found: " + (dir_ / "target" / "orders.jar").string() +
+                            " (a relative path is read from the configuration's folder, " + dir_.string() + ")");
+  EXPECT_FALSE(build("[[files.embed]]\nsource = \"" + (dir_ / "gone.jar").string() + "\"\n", error));
+  EXPECT_EQ(error.text, "file not found: " + (dir_ / "gone.jar").string());
 }
 
 TEST_F(MissingFiles, RemainderIsLocated) {

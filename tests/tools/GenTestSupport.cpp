@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include <minizip/zip.h>
+
 #include "payload/ByteSource.h"
 
 namespace wendle::gen::test {
@@ -41,6 +43,19 @@ void writeFile(const fs::path& p, const std::string& bytes) {
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   out << bytes;
+}
+
+void writeJar(const fs::path& p, const std::vector<std::string>& entries) {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  zipFile zip = zipOpen64(p.string().c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr) << p;
+  for (const std::string& name : entries) {
+    ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_DEFAULT_COMPRESSION, 0),
+              ZIP_OK);
+    zipCloseFileInZip(zip);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
 void GenTest::SetUp() {

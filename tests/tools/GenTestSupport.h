@@ -23,6 +23,8 @@ std::string minimalPe(uint32_t rawOffset = 0x200, uint32_t rawSize = 0x200, uint
 
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
+// A zip archive (a jar) holding empty entries of these names.
+void writeJar(const std::filesystem::path& p, const std::vector<std::string>& entries);
 
 class GenTest : public ::testing::Test {
  protected:

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "GenTestSupport.h"
+#include "Packing.h"
 #include "Schema.h"
+#include "launcher/CommandLine.h"
 #include "payload/ConfigKeys.h"
+#include "windows/Expansion.h"
 
 namespace wendle::gen::test {
 namespace {
@@ -110,6 +113,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingPacking, ::testing::ValuesIn(kSettingCase
                            return "key" + std::string(key < 0 ? "_minus" : "") + std::to_string(key < 0 ? -key : key) +
                                   "_" + std::to_string(info.index);
                          });
+
+// The launcher expands an option line, then splits it: an array item that holds a
+// variable stays one option or argument whatever blanks or single quotes its value brings.
+TEST(OptionLines, ItemsWithVariablesStayWholeAfterExpansion) {
+  WideExpansionInputs inputs;
+  inputs.launcherDirectory = L"C:\\Program Files\\Bob's Orders\\";
+  inputs.launcherDirectoryAnsi = "C:\\PROGRA~1\\BOB'S~1\\";
+  inputs.tempDirectory = L"C:\\Temp\\";
+  inputs.tempDirectoryAnsi = "C:\\Temp\\";
+  inputs.environment = {L"OWNER=O'Brien  and Sons", L"EMPTY="};
+  struct Case {
+    const char* item;
+    bool ansiForms;  // as for VM options
+    std::wstring expanded;
+  } cases[] = {
+      {"-Dorders.home=${WENDLE_EXEDIR}", false, L"-Dorders.home=C:\\Program Files\\Bob's Orders\\"},
+      {"-Dorders.home=${WENDLE_EXEDIR}", true, L"-Dorders.home=C:\\PROGRA~1\\BOB'S~1\\"},
+      {"${launcher:sys.launcherDirectory}data", false, L"C:\\Program Files\\Bob's Orders\\data"},
+      {"-Dlogs=%WENDLE_EXEDIR%logs", false, L"-Dlogs=C:\\Program Files\\Bob's Orders\\logs"},
+      {"--owner=${OWNER}", false, L"--owner=O'Brien  and Sons"},
+      {"${EMPTY}", false, L""},
+  };
+  for (const Case& c : cases) {
+    toml::parse_result doc = toml::parse(std::string("v = ['first', '") + c.item + "', 'last']");
+    ASSERT_TRUE(doc) << c.item;
+    std::string line;
+    PackError error;
+    ASSERT_TRUE(packOptionLine(*doc.table().get("v"), "v", line, error)) << error.text;
+    std::wstring text(line.begin(), line.end());  // settings text is widened byte by byte
+    expandWith(text, c.ansiForms, inputs);
+    ArgumentVector args;
+    splitCommandLine(text, args);
+    EXPECT_EQ(args.items(), (std::vector<std::wstring>{L"first", c.expanded, L"last"})) << c.item << " in " << line;
+  }
+}
 
 class MessagePacking : public GenTest {};
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ArchiveEntries.h"
 #include "Text.h"
 #include "jvm_discovery/VersionRules.h"
 #include "payload/ConfigKeys.h"
@@ -58,6 +59,7 @@ class Checker {
   }
 
   void mainClass();
+  void mainClassArchives(const CheckedSetting& s);
   void serviceName();
   void serviceOptions();
   void redirection(int32_t flagKey, int32_t fileKey, const char* stream, const char* fileSetting);
@@ -66,12 +68,15 @@ class Checker {
   void characters(const CheckedSetting& s);
   void runtime();
   bool versionForm(int32_t key);
+  void oldStyleBound(int32_t key, bool maximum);
   void versionRange();
 
   const CheckInput& in_;
   std::vector<Diagnostic>& out_;
   std::vector<std::string> launcherNames_ = launcherVariableNames();
 };
+
+bool namesRuntime(const std::string& path);
 
 std::string quote(const std::string& settingsText) {
   return "\"" + utf8FromSettingsText(settingsText) + "\"";
@@ -83,6 +88,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 void Checker::mainClass() {
   const CheckedSetting* s = setting(keys::kMainClass);
+  if (!s && in_.unreadable.count(keys::kMainClass)) return;
   if (!s || s->text.empty()) {
     error(s, "application.main_class",
           "nothing to run: the application's main class is not set; add main_class = \"com.example.Main\" "
@@ -91,18 +97,68 @@ void Checker::mainClass() {
   }
   bool path = s->text.find_first_of("/\\") != std::string::npos;
   bool classFile = endsWith(s->text, ".class");
-  if (!path && !classFile) return;
-  std::string suggestion = s->text;
-  if (classFile) suggestion.resize(suggestion.size() - 6);
-  std::replace(suggestion.begin(), suggestion.end(), '/', '.');
-  std::replace(suggestion.begin(), suggestion.end(), '\\', '.');
-  error(s, "",
-        quote(s->text) + (path ? " is a file path" : " is a file name") +
-            ", not a class name; write the class name with dots: " + quote(suggestion));
+  bool sourceFile = endsWith(s->text, ".java");
+  if (path || classFile || sourceFile) {
+    std::string suggestion = s->text;
+    if (classFile || sourceFile) suggestion.resize(suggestion.size() - (classFile ? 6 : 5));
+    std::replace(suggestion.begin(), suggestion.end(), '/', '.');
+    std::replace(suggestion.begin(), suggestion.end(), '\\', '.');
+    error(s, "",
+          quote(s->text) + (path ? " is a file path" : sourceFile ? " is a source file name" : " is a file name") +
+              ", not a class name; write the class name with dots: " + quote(suggestion));
+    return;
+  }
+  mainClassArchives(*s);
+}
+
+// The archives the application embeds (the runtime's own aside): the launcher
+// puts each on the class path.
+void Checker::mainClassArchives(const CheckedSetting& s) {
+  std::vector<size_t> archives;
+  for (size_t i = 0; i < in_.embeddedNames.size(); ++i) {
+    const std::string& name = in_.embeddedNames[i];
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if ((endsWith(lower, ".jar") || endsWith(lower, ".zip")) && !namesRuntime(name)) archives.push_back(i);
+  }
+  bool classPath = in_.unreadable.count(keys::kClassPath) > 0;  // given, with a mistake
+  if (const CheckedSetting* cp = setting(keys::kClassPath)) {
+    size_t start = 0;
+    while (start < cp->text.size()) {
+      size_t semi = std::min(cp->text.find(';', start), cp->text.size());
+      std::string entry = cp->text.substr(start, semi - start);
+      classPath = classPath || !(entry.size() > 2 && entry[0] == 'A' && namesRuntime(entry.substr(2)));
+      start = semi + 1;
+    }
+  }
+  if (archives.empty()) {
+    if (!classPath) {
+      warn(&s, "",
+           "nothing of the application is embedded or on the class path, so " + quote(s.text) +
+               " can only come from a .vmoptions file; embed the application's jar under [[files.embed]] or add a "
+               "[[class_path]] entry for it");
+    }
+    return;
+  }
+  // The class as an archive entry: com.example.Main is com/example/Main.class.
+  std::string entry = utf8FromSettingsText(s.text);
+  std::replace(entry.begin(), entry.end(), '.', '/');
+  entry += ".class";
+  std::string searched;
+  for (size_t i : archives) {
+    EntryLookup found = findArchiveEntry(in_.embeddedSources[i], entry);
+    if (found != EntryLookup::Absent) return;  // there, or wendlegen cannot tell
+    searched += (searched.empty() ? "" : ", ") + utf8FromSettingsText(in_.embeddedNames[i]);
+  }
+  warn(&s, "",
+       "the class " + utf8FromSettingsText(s.text) + " (" + entry + ") is in none of the embedded archives (" +
+           searched + "); check its spelling, or make sure a class path entry that wendlegen cannot see supplies it");
 }
 
 void Checker::serviceName() {
   const CheckedSetting* s = setting(keys::kServiceName);
+  if (!s && in_.unreadable.count(keys::kServiceName)) return;
   if (!s) {
     warn(nullptr, "service.name",
          "no service name: an application run from a console (/run) needs none, but a service does; set name "
@@ -116,11 +172,19 @@ void Checker::serviceName() {
     return;
   }
   size_t bad = s->text.find_first_of("/\\");
+  // Quotes group text when the launcher splits its own command line: the service
+  // host's child would not find its marker behind such a name.
+  size_t quoteAt = s->text.find_first_of("\"'");
   if (bad != std::string::npos) {
     error(s, "",
           quote(s->text) + " contains '" + s->text[bad] +
               "', which the Service Control Manager refuses in service names; choose a name without "
               "'/' and '\\'");
+  } else if (quoteAt != std::string::npos) {
+    error(s, "",
+          quote(s->text) + " contains " + (s->text[quoteAt] == '"' ? "a double" : "a single") +
+              " quote; the launcher passes the service name to its own child on a command line where quotes "
+              "group text, so the service would never run the application; choose a name without quotes");
   } else if (s->text.size() > kMaxServiceNameLength) {
     error(s, "",
           "is " + std::to_string(s->text.size()) +
@@ -325,10 +389,27 @@ void Checker::versionRange() {
             quote(max->text) + "; raise max_version or lower min_version");
 }
 
+// Java 8 and older report themselves as 1.8, 1.7...: a bound of 2 to 8 compares
+// its first number with that 1.
+void Checker::oldStyleBound(int32_t key, bool maximum) {
+  const CheckedSetting* s = setting(key);
+  if (!s || s->text.empty()) return;
+  VersionList v = parseVersion(s->text);
+  if (v.empty() || v[0] < 2 || v[0] > 8) return;
+  std::string meant = "1." + joined(v);
+  warn(s, "",
+       "Java 8 and older report their version as 1.8, 1.7 and so on (e.g. 1.8.0_402), so the " +
+           std::string(maximum ? "maximum " : "minimum ") + quote(s->text) +
+           (maximum ? " lets every one of them through" : " refuses every one of them") + "; write " + quote(meant) +
+           " for Java " + std::to_string(v[0]));
+}
+
 void Checker::run() {
   mainClass();
   bool minimumRead = versionForm(keys::kMinJavaVersion);
   bool maximumRead = versionForm(keys::kMaxJavaVersion);
+  if (minimumRead) oldStyleBound(keys::kMinJavaVersion, false);
+  if (maximumRead) oldStyleBound(keys::kMaxJavaVersion, true);
   if (minimumRead && maximumRead) versionRange();
   serviceName();
   serviceOptions();
@@ -343,19 +424,19 @@ void Checker::run() {
   if (!in_.embedRuntime) runtime();
 }
 
+// Single-character insertions, deletions, changes and swaps of neighbours
+// ("nmae" is one edit from "name").
 size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
 }  // namespace
@@ -372,6 +453,13 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
   }
   // More than a third of the name changed is no longer a typo.
   return !best.empty() && bestDistance * 3 <= name.size() ? best : std::string();
+}
+
+std::string unknownSettingText(const std::string& name, const std::string& prefix,
+                               const std::vector<std::string>& candidates) {
+  std::string closest = closestName(name, candidates);
+  if (closest.empty()) return "unknown setting";
+  return "unknown setting; did you mean " + (prefix.empty() ? closest : prefix + "." + closest) + "?";
 }
 
 void checkConfiguration(const CheckInput& in, std::vector<Diagnostic>& diagnostics) {

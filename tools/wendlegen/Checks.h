@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ struct CheckInput {
   std::string fileName;
   std::map<int32_t, CheckedSetting> settings;
   std::vector<std::string> embeddedNames;  // as stored ("lib\\a.jar")
+  std::vector<std::string> embeddedSources;  // the file each name is read from, in the same order
   bool embedRuntime = true;
   std::optional<toml::source_region> embedRuntimePlace;
+  std::set<int32_t> unreadable;  // keys the file sets with a mistake (reported already)
 };
 
 // Appends every finding to diagnostics, in file order (findings without a
@@ -36,5 +39,9 @@ void checkConfiguration(const CheckInput& in, std::vector<Diagnostic>& diagnosti
 // The name of candidates closest to name (fewest single-character edits), or ""
 // when none is reasonably close.
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates);
+
+// "unknown setting", with "did you mean prefix.candidate?" when one is close.
+std::string unknownSettingText(const std::string& name, const std::string& prefix,
+                               const std::vector<std::string>& candidates);
 
 }  // namespace wendle::gen

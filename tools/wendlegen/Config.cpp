@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "Checks.h"
@@ -27,25 +28,31 @@ using Origins = std::map<int32_t, std::string>;
 
 class Parser {
  public:
-  Parser(std::string fileName, std::string baseDir, payload::Payload& out, Diagnostic& error,
+  Parser(std::string fileName, std::string baseDir, payload::Payload& out, std::vector<Diagnostic>& errors,
          const BuildOptions* options = nullptr)
-      : fileName_(std::move(fileName)), baseDir_(std::move(baseDir)), out_(out), error_(error), options_(options) {}
+      : fileName_(std::move(fileName)), baseDir_(std::move(baseDir)), out_(out), errors_(errors), options_(options) {}
 
+  // Reads every setting; each mistake is one error in errors (a setting with a
+  // mistake is left out and the next one read). False when there was any.
   bool run(const toml::table& root);
   // What the checks read: the settings as the launcher will see them, with their places.
   CheckInput checkInput() const;
 
  private:
   bool fail(const toml::source_region& where, const std::string& setting, const std::string& text) {
-    error_.file = fileName_;
-    error_.line = static_cast<int>(where.begin.line);
-    error_.column = static_cast<int>(where.begin.column);
-    error_.setting = setting;
-    error_.text = text;
+    Diagnostic d;
+    d.file = fileName_;
+    d.line = static_cast<int>(where.begin.line);
+    d.column = static_cast<int>(where.begin.column);
+    d.setting = setting;
+    d.text = text;
+    errors_.push_back(std::move(d));
     return false;
   }
   bool fail(const PackError& e) { return fail(e.where, e.setting, e.text); }
-  bool unknown(const toml::key& key, const std::string& setting) { return fail(key.source(), setting, "unknown setting"); }
+  // An unknown name in a table ("" for the top level), with the name that was
+  // likely meant: a close one of the same table, or the same one of another table.
+  bool unknown(const toml::key& key, const std::string& table, const std::string& prefix);
 
   bool addSetting(int32_t key, std::string value, const toml::source_region& where, const std::string& setting);
   bool addMessage(int32_t key, std::u16string value, const toml::source_region& where, const std::string& setting);
@@ -54,6 +61,7 @@ class Parser {
   bool service(const toml::table& table);
   bool versionOptions(const toml::node& node);
   bool files(const toml::table& table);
+  bool embedEntry(const toml::node& item, const std::string& setting, std::map<std::string, std::string>& seen);
   bool messages(const toml::table& table);
   bool locales(const toml::node& node);
   bool raw(const toml::table& table);
@@ -67,16 +75,97 @@ class Parser {
   std::string fileName_;
   std::string baseDir_;
   payload::Payload& out_;
-  Diagnostic& error_;
+  std::vector<Diagnostic>& errors_;
   const BuildOptions* options_;  // nullptr: the configuration as it stands, no runtime added
   std::map<int32_t, std::string> settings_;
   Origins settingOrigins_;
   std::map<int32_t, toml::source_region> settingPlaces_;
+  // Keys that the file sets with a mistake: the checks do not call them missing.
+  std::set<int32_t> unreadable_;
+  bool embedFailed_ = false;
   bool embedRuntime_ = true;
   const toml::node* embedRuntimeNode_ = nullptr;
   std::map<int32_t, std::u16string> messages_;
   Origins messageOrigins_;
 };
+
+using Entry = std::pair<const toml::key*, const toml::node*>;
+
+// The entries of a table in the order the file gives them (the library keeps
+// them sorted by name).
+std::vector<Entry> inFileOrder(const toml::table& table) {
+  std::vector<Entry> entries;
+  for (auto&& [key, value] : table) entries.emplace_back(&key, &value);
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const toml::source_position& x = a.first->source().begin;
+    const toml::source_position& y = b.first->source().begin;
+    return x.line != y.line ? x.line < y.line : x.column < y.column;
+  });
+  return entries;
+}
+
+const char* const kSections[] = {"launcher", "application", "output", "service", "java", "vm",
+                                 "single_instance", "splash", "files", "messages", "raw"};
+
+// The names a table takes ("" for the top level).
+std::vector<std::string> namesIn(const std::string& table) {
+  std::vector<std::string> names;
+  if (table.empty()) {
+    names.assign(std::begin(kSections), std::end(kSections));
+    names.insert(names.end(), {"class_path", "locale"});
+  } else if (table == "files") {
+    names = {"remainder", "embed_runtime", "embed"};
+  } else if (table == "raw") {
+    names = {"settings", "messages"};
+  } else if (table == "messages") {
+    for (const MessageDef& m : messageCatalogue()) {
+      if (m.key != keys::kMsgServiceDescription) names.push_back(m.name);
+    }
+  } else {
+    for (const SettingDef& s : settingCatalogue()) {
+      if (table == s.section) names.push_back(s.name);
+    }
+    if (table == "service") {
+      names.push_back("description");
+      names.push_back("display_name");
+    }
+    if (table == "vm") names.push_back("version_options");
+  }
+  return names;
+}
+
+bool Parser::unknown(const toml::key& key, const std::string& table, const std::string& prefix) {
+  const std::string name(key.str());
+  const std::string setting = prefix.empty() ? name : prefix + "." + name;
+  std::vector<std::string> homes;
+  for (const char* other : kSections) {
+    if (table == other) continue;
+    std::vector<std::string> names = namesIn(other);
+    if (std::find(names.begin(), names.end(), name) != names.end()) homes.push_back(other);
+  }
+  std::string hint;
+  const SettingDef* meant = nullptr;
+  if (!table.empty() && (name == "class_path" || name == "locale")) {
+    hint = "; " + name + " is a list of its own: write [[" + name + "]] entries at the end of the file";
+  } else if (!homes.empty()) {
+    std::string where;
+    for (size_t i = 0; i < homes.size(); ++i) {
+      where += (i == 0 ? "" : i + 1 == homes.size() ? " or " : ", ") + ("[" + homes[i] + "]");
+    }
+    hint = "; " + name + " belongs under " + where + " (is " + (homes.size() == 1 ? "its header" : "a header") +
+           " missing above it?)";
+    if (homes.size() == 1) meant = findSetting(homes[0], name);
+  } else {
+    std::string closest = closestName(name, namesIn(table));
+    if (!closest.empty()) {
+      bool isTable = table.empty() && closest != "class_path" && closest != "locale";
+      hint = "; did you mean " + (isTable ? "[" + closest + "]" : prefix.empty() ? closest : prefix + "." + closest) + "?";
+      meant = findSetting(table, closest);
+    }
+  }
+  if (meant) unreadable_.insert(meant->key);
+  return fail(key.source(), setting, "unknown setting" + hint);
+}
 
 bool Parser::addSetting(int32_t key, std::string value, const toml::source_region& where, const std::string& setting) {
   auto [it, inserted] = settingOrigins_.emplace(key, setting);
@@ -101,25 +190,36 @@ bool Parser::addMessage(int32_t key, std::u16string value, const toml::source_re
 bool Parser::setting(const SettingDef& def, const toml::node& value) {
   std::string packed;
   PackError e;
-  if (!packSetting(def, value, packed, e)) return fail(e);
+  if (!packSetting(def, value, packed, e)) {
+    unreadable_.insert(def.key);
+    return fail(e);
+  }
   return addSetting(def.key, std::move(packed), value.source(), qualifiedName(def));
 }
 
 bool Parser::service(const toml::table& table) {
-  for (auto&& [key, value] : table) {
+  for (const auto& [k, v] : inFileOrder(table)) {
+    const toml::key& key = *k;
+    const toml::node& value = *v;
     std::string name(key.str());
     if (name == "description" || name == "display_name") {
       const std::string setting = "service." + name;
       std::u16string text;
       PackError e;
-      if (!packMessage(value, setting, text, e)) return fail(e);
-      int32_t key = name == "description" ? keys::kMsgServiceDescription : keys::kMsgServiceDisplayName;
-      if (!addMessage(key, std::move(text), value.source(), setting)) return false;
+      if (!packMessage(value, setting, text, e)) {
+        fail(e);
+        continue;
+      }
+      int32_t messageKey = name == "description" ? keys::kMsgServiceDescription : keys::kMsgServiceDisplayName;
+      addMessage(messageKey, std::move(text), value.source(), setting);
       continue;
     }
     const SettingDef* def = findSetting("service", name);
-    if (!def) return unknown(key, "service." + name);
-    if (!setting(*def, value)) return false;
+    if (!def) {
+      unknown(key, "service", "service");
+      continue;
+    }
+    setting(*def, value);
   }
   return true;
 }
@@ -134,26 +234,36 @@ bool Parser::versionOptions(const toml::node& node) {
     const std::string setting = name + "[" + std::to_string(i) + "]";
     const toml::node& item = *arr->get(static_cast<size_t>(i));
     const toml::table* entry = item.as_table();
-    if (!entry) return fail(item.source(), setting, std::string("expected a table, found ") + typeName(item));
+    if (!entry) {
+      fail(item.source(), setting, std::string("expected a table, found ") + typeName(item));
+      continue;
+    }
     std::string prefix, line;
     PackError e;
-    for (auto&& [key, value] : *entry) {
+    bool ok = true;
+    for (const auto& [k, v] : inFileOrder(*entry)) {
+      const toml::key& key = *k;
+      const toml::node& value = *v;
       if (key.str() == "version") {
-        if (!packText(value, setting + ".version", prefix, e)) return fail(e);
+        if (!packText(value, setting + ".version", prefix, e)) ok = fail(e);
       } else if (key.str() == "options") {
-        if (!packOptionLine(value, setting + ".options", line, e)) return fail(e);
-        if (line.size() > static_cast<size_t>(kVersionLineLimit - 1)) {
-          return fail(value.source(), setting + ".options",
-                      "the packed value is " + std::to_string(line.size()) +
-                          " characters; the launcher reads at most " + std::to_string(kVersionLineLimit - 1));
+        if (!packOptionLine(value, setting + ".options", line, e)) {
+          ok = fail(e);
+        } else if (line.size() > static_cast<size_t>(kVersionLineLimit - 1)) {
+          ok = fail(value.source(), setting + ".options",
+                    "the packed value is " + std::to_string(line.size()) +
+                        " characters; the launcher reads at most " + std::to_string(kVersionLineLimit - 1));
         }
       } else {
-        return unknown(key, setting + "." + std::string(key.str()));
+        ok = fail(key.source(), setting + "." + std::string(key.str()),
+                  unknownSettingText(std::string(key.str()), setting, {"version", "options"}));
       }
     }
-    if (!entry->get("options")) return fail(item.source(), setting, "missing \"options\"");
-    if (!addSetting(keys::versionPrefixKey(i), prefix, item.source(), setting + ".version")) return false;
-    if (!addSetting(keys::versionOptionKey(i), line, item.source(), setting + ".options")) return false;
+    // An unknown name is likely the missing one, said once already.
+    if (!entry->get("options") && ok) ok = fail(item.source(), setting, "missing \"options\"");
+    if (!ok) continue;
+    addSetting(keys::versionPrefixKey(i), prefix, item.source(), setting + ".version");
+    addSetting(keys::versionOptionKey(i), line, item.source(), setting + ".options");
   }
   return true;
 }
@@ -163,10 +273,20 @@ bool Parser::sourceFile(const toml::node& node, const std::string& setting, std:
   if (!s) return fail(node.source(), setting, std::string("expected a string, found ") + typeName(node));
   if (s->get().empty()) return fail(node.source(), setting, "must not be empty");
   fs::path p = pathOf(s->get());
-  if (p.is_relative()) p = pathOf(baseDir_) / p;
+  const bool relative = p.is_relative();
+  if (relative) p = pathOf(baseDir_) / p;
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
-  if (ec || !fs::exists(st)) return fail(node.source(), setting, "file not found: " + textOf(p));
+  if (ec || !fs::exists(st)) {
+    std::string text = "file not found: " + textOf(p);
+    if (relative) {
+      std::error_code absent;
+      fs::path folder = fs::absolute(pathOf(baseDir_), absent);
+      text += " (a relative path is read from the configuration's folder, " +
+              textOf(absent ? pathOf(baseDir_) : folder.lexically_normal()) + ")";
+    }
+    return fail(node.source(), setting, text);
+  }
   if (!fs::is_regular_file(st)) return fail(node.source(), setting, "not a regular file: " + textOf(p));
   std::FILE* f = std::fopen(textOf(p).c_str(), "rb");
   if (!f) return fail(node.source(), setting, "cannot read " + textOf(p) + ": " + std::strerror(errno));
@@ -175,81 +295,104 @@ bool Parser::sourceFile(const toml::node& node, const std::string& setting, std:
   return true;
 }
 
+bool Parser::embedEntry(const toml::node& item, const std::string& setting, std::map<std::string, std::string>& seen) {
+  const toml::table* entry = item.as_table();
+  if (!entry) return fail(item.source(), setting, std::string("expected a table, found ") + typeName(item));
+  bool ok = true;
+  for (const auto& [k, v] : inFileOrder(*entry)) {
+    (void)v;
+    const std::string field(k->str());
+    if (field != "source" && field != "name") {
+      ok = fail(k->source(), setting + "." + field, unknownSettingText(field, setting, {"source", "name"}));
+    }
+  }
+  const toml::node* src = entry->get("source");
+  if (!src) return ok && fail(item.source(), setting, "missing \"source\"");
+  payload::EmbeddedFile file;
+  if (!sourceFile(*src, setting + ".source", file.sourcePath)) return false;
+  std::string embeddedName;
+  const toml::node* nameNode = entry->get("name");
+  if (nameNode) {
+    PackError e;
+    if (!packText(*nameNode, setting + ".name", embeddedName, e)) return fail(e);
+  } else {
+    uint32_t bad = 0;
+    if (!settingsTextFromUtf8(textOf(pathOf(src->as_string()->get()).filename()), embeddedName, bad)) {
+      return fail(src->source(), setting + ".source", "the file name cannot be stored; give \"name\"");
+    }
+  }
+  std::string problem = embeddedNameProblem(embeddedName);
+  const toml::node& where = nameNode ? *nameNode : *src;
+  if (!problem.empty()) {
+    return fail(where.source(), setting + ".name", "the launcher refuses the name \"" + embeddedName + "\": " + problem);
+  }
+  std::replace(embeddedName.begin(), embeddedName.end(), '/', '\\');
+  std::string lower = embeddedName;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  auto [it, inserted] = seen.emplace(lower, setting);
+  if (!inserted) {
+    return fail(where.source(), setting + ".name", "the name \"" + embeddedName + "\" is taken by " + it->second);
+  }
+  if (!ok) return false;
+  file.name = embeddedName;
+  out_.files.push_back(std::move(file));
+  return true;
+}
+
 bool Parser::files(const toml::table& table) {
-  for (auto&& [key, value] : table) {
+  for (const auto& [k, v] : inFileOrder(table)) {
+    const toml::key& key = *k;
+    const toml::node& value = *v;
     std::string name(key.str());
     if (name == "remainder") {
-      if (!sourceFile(value, "files.remainder", out_.remainderPath)) return false;
-      remainderWhere_ = value.source();
+      if (sourceFile(value, "files.remainder", out_.remainderPath)) remainderWhere_ = value.source();
     } else if (name == "embed_runtime") {
       if (!value.is_boolean()) {
-        return fail(value.source(), "files.embed_runtime", std::string("expected a boolean, found ") + typeName(value));
+        fail(value.source(), "files.embed_runtime", std::string("expected a boolean, found ") + typeName(value));
+        continue;
       }
       embedRuntime_ = value.as_boolean()->get();
       embedRuntimeNode_ = &value;
     } else if (name == "embed") {
       const toml::array* arr = value.as_array();
-      if (!arr) return fail(value.source(), "files.embed", std::string("expected an array of tables, found ") + typeName(value));
+      if (!arr) {
+        embedFailed_ = true;
+        fail(value.source(), "files.embed", std::string("expected an array of tables, found ") + typeName(value));
+        continue;
+      }
       std::map<std::string, std::string> seen;  // lower-case name: the file system ignores case
       for (size_t i = 0; i < arr->size(); ++i) {
-        const std::string setting = "files.embed[" + std::to_string(i) + "]";
-        const toml::node& item = *arr->get(i);
-        const toml::table* entry = item.as_table();
-        if (!entry) return fail(item.source(), setting, std::string("expected a table, found ") + typeName(item));
-        for (auto&& [k, v] : *entry) {
-          (void)v;
-          if (k.str() != "source" && k.str() != "name") return unknown(k, setting + "." + std::string(k.str()));
-        }
-        const toml::node* src = entry->get("source");
-        if (!src) return fail(item.source(), setting, "missing \"source\"");
-        payload::EmbeddedFile file;
-        if (!sourceFile(*src, setting + ".source", file.sourcePath)) return false;
-        std::string embeddedName;
-        const toml::node* nameNode = entry->get("name");
-        if (nameNode) {
-          PackError e;
-          if (!packText(*nameNode, setting + ".name", embeddedName, e)) return fail(e);
-        } else {
-          uint32_t bad = 0;
-          if (!settingsTextFromUtf8(textOf(pathOf(src->as_string()->get()).filename()), embeddedName, bad)) {
-            return fail(src->source(), setting + ".source", "the file name cannot be stored; give \"name\"");
-          }
-        }
-        std::string problem = embeddedNameProblem(embeddedName);
-        const toml::node& where = nameNode ? *nameNode : *src;
-        if (!problem.empty()) {
-          return fail(where.source(), setting + ".name", "the launcher refuses the name \"" + embeddedName + "\": " + problem);
-        }
-        std::replace(embeddedName.begin(), embeddedName.end(), '/', '\\');
-        std::string lower = embeddedName;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-        auto [it, inserted] = seen.emplace(lower, setting);
-        if (!inserted) {
-          return fail(where.source(), setting + ".name", "the name \"" + embeddedName + "\" is taken by " + it->second);
-        }
-        file.name = embeddedName;
-        out_.files.push_back(std::move(file));
+        if (!embedEntry(*arr->get(i), "files.embed[" + std::to_string(i) + "]", seen)) embedFailed_ = true;
       }
     } else {
-      return unknown(key, "files." + name);
+      unknown(key, "files", "files");
     }
   }
   return true;
 }
 
 bool Parser::messages(const toml::table& table) {
-  for (auto&& [key, value] : table) {
+  for (const auto& [k, v] : inFileOrder(table)) {
+    const toml::key& key = *k;
+    const toml::node& value = *v;
     std::string name(key.str());
     const MessageDef* def = findMessage(name);
-    if (!def || def->key == keys::kMsgServiceDescription) {
-      return fail(key.source(), "messages." + name,
-                  def ? "unknown setting (the service description is service.description)" : "unknown setting");
+    if (def && def->key == keys::kMsgServiceDescription) {
+      fail(key.source(), "messages." + name, "unknown setting (the service description is service.description)");
+      continue;
+    }
+    if (!def) {
+      unknown(key, "messages", "messages");
+      continue;
     }
     std::u16string text;
     PackError e;
-    if (!packMessage(value, "messages." + name, text, e)) return fail(e);
-    if (!addMessage(def->key, std::move(text), value.source(), "messages." + name)) return false;
+    if (!packMessage(value, "messages." + name, text, e)) {
+      fail(e);
+      continue;
+    }
+    addMessage(def->key, std::move(text), value.source(), "messages." + name);
   }
   return true;
 }
@@ -269,45 +412,70 @@ bool Parser::keyNumber(const toml::key& key, const std::string& setting, int32_t
 
 bool Parser::rawEntries(const toml::table& table, const std::string& prefix,
                         std::vector<std::pair<int32_t, std::u16string>>* sectionEntries, bool settings) {
-  for (auto&& [key, value] : table) {
+  bool ok = true;
+  for (const auto& [k, v] : inFileOrder(table)) {
+    const toml::key& key = *k;
+    const toml::node& value = *v;
     const std::string setting = prefix + "." + std::string(key.str());
     int32_t number = 0;
-    if (!keyNumber(key, setting, number)) return false;
+    if (!keyNumber(key, setting, number)) {
+      ok = false;
+      continue;
+    }
     PackError e;
     if (settings) {
       if (number == kAlignmentKey) {
-        return fail(key.source(), setting, "settings key 2004 is written by wendlegen (padding for signing)");
+        ok = fail(key.source(), setting, "settings key 2004 is written by wendlegen (padding for signing)");
+        continue;
       }
       if (isGeneratedKey(number)) {
-        return fail(key.source(), setting, "settings keys 2002 and 2003 are written from files.embed");
+        ok = fail(key.source(), setting, "settings keys 2002 and 2003 are written from files.embed");
+        continue;
       }
       std::string text;
-      if (!packText(value, setting, text, e)) return fail(e);
-      if (!addSetting(number, text, value.source(), setting)) return false;
+      if (!packText(value, setting, text, e)) {
+        unreadable_.insert(number);
+        ok = fail(e);
+        continue;
+      }
+      ok = addSetting(number, text, value.source(), setting) && ok;
     } else {
       std::u16string text;
-      if (!packMessage(value, setting, text, e)) return fail(e);
+      if (!packMessage(value, setting, text, e)) {
+        ok = fail(e);
+        continue;
+      }
       if (sectionEntries) {
-        for (const auto& [k, v] : *sectionEntries) {
-          (void)v;
-          if (k == number) return fail(key.source(), setting, "this section sets message " + std::to_string(number) + " already");
+        bool twice = false;
+        for (const auto& entry : *sectionEntries) twice = twice || entry.first == number;
+        if (twice) {
+          ok = fail(key.source(), setting, "this section sets message " + std::to_string(number) + " already");
+          continue;
         }
         sectionEntries->emplace_back(number, std::move(text));
       } else {
-        if (!addMessage(number, std::move(text), key.source(), setting)) return false;
+        ok = addMessage(number, std::move(text), key.source(), setting) && ok;
       }
     }
   }
-  return true;
+  return ok;
 }
 
 bool Parser::raw(const toml::table& table) {
-  for (auto&& [key, value] : table) {
+  for (const auto& [k, v] : inFileOrder(table)) {
+    const toml::key& key = *k;
+    const toml::node& value = *v;
     std::string name(key.str());
-    if (name != "settings" && name != "messages") return unknown(key, "raw." + name);
+    if (name != "settings" && name != "messages") {
+      unknown(key, "raw", "raw");
+      continue;
+    }
     const toml::table* t = value.as_table();
-    if (!t) return fail(value.source(), "raw." + name, std::string("expected a table, found ") + typeName(value));
-    if (!rawEntries(*t, "raw." + name, nullptr, name == "settings")) return false;
+    if (!t) {
+      fail(value.source(), "raw." + name, std::string("expected a table, found ") + typeName(value));
+      continue;
+    }
+    rawEntries(*t, "raw." + name, nullptr, name == "settings");
   }
   return true;
 }
@@ -315,33 +483,53 @@ bool Parser::raw(const toml::table& table) {
 bool Parser::locales(const toml::node& node) {
   const toml::array* arr = node.as_array();
   if (!arr) return fail(node.source(), "locale", std::string("expected an array of tables, found ") + typeName(node));
+  std::vector<std::string> fields = {"prefix", "raw"};
+  for (const MessageDef& m : messageCatalogue()) fields.push_back(m.name);
   for (size_t i = 0; i < arr->size(); ++i) {
     const std::string setting = "locale[" + std::to_string(i) + "]";
     const toml::node& item = *arr->get(i);
     const toml::table* entry = item.as_table();
-    if (!entry) return fail(item.source(), setting, std::string("expected a table, found ") + typeName(item));
-    const toml::node* prefixNode = entry->get("prefix");
-    if (!prefixNode) return fail(item.source(), setting, "missing \"prefix\"");
+    if (!entry) {
+      fail(item.source(), setting, std::string("expected a table, found ") + typeName(item));
+      continue;
+    }
+    bool ok = true;
     payload::LocaleSection section;
     PackError e;
-    if (!packText(*prefixNode, setting + ".prefix", section.prefix, e)) return fail(e);
+    const toml::node* prefixNode = entry->get("prefix");
+    if (!prefixNode) {
+      ok = fail(item.source(), setting, "missing \"prefix\"");
+    } else if (!packText(*prefixNode, setting + ".prefix", section.prefix, e)) {
+      ok = fail(e);
+    }
     std::map<int32_t, std::u16string> named;
-    for (auto&& [key, value] : *entry) {
+    for (const auto& [k, v] : inFileOrder(*entry)) {
+      const toml::key& key = *k;
+      const toml::node& value = *v;
       std::string name(key.str());
       if (name == "prefix" || name == "raw") continue;
       const MessageDef* def = findMessage(name);
-      if (!def) return unknown(key, setting + "." + name);
+      if (!def) {
+        ok = fail(key.source(), setting + "." + name, unknownSettingText(name, setting, fields));
+        continue;
+      }
       std::u16string text;
-      if (!packMessage(value, setting + "." + name, text, e)) return fail(e);
+      if (!packMessage(value, setting + "." + name, text, e)) {
+        ok = fail(e);
+        continue;
+      }
       named[def->key] = std::move(text);
     }
-    for (auto& [k, v] : named) section.entries.emplace_back(k, std::move(v));
+    for (auto& [key, text] : named) section.entries.emplace_back(key, std::move(text));
     if (const toml::node* rawNode = entry->get("raw")) {
       const toml::table* t = rawNode->as_table();
-      if (!t) return fail(rawNode->source(), setting + ".raw", std::string("expected a table, found ") + typeName(*rawNode));
-      if (!rawEntries(*t, setting + ".raw", &section.entries, false)) return false;
+      if (!t) {
+        ok = fail(rawNode->source(), setting + ".raw", std::string("expected a table, found ") + typeName(*rawNode));
+      } else if (!rawEntries(*t, setting + ".raw", &section.entries, false)) {
+        ok = false;
+      }
     }
-    out_.sections.push_back(std::move(section));
+    if (ok) out_.sections.push_back(std::move(section));
   }
   return true;
 }
@@ -353,48 +541,55 @@ bool Parser::section(const std::string& name, const toml::node& node) {
   if (name == "files") return files(*table);
   if (name == "messages") return messages(*table);
   if (name == "raw") return raw(*table);
-  for (auto&& [key, value] : *table) {
+  for (const auto& [k, v] : inFileOrder(*table)) {
+    const toml::key& key = *k;
+    const toml::node& value = *v;
     std::string setting(key.str());
     if (name == "vm" && setting == "version_options") {
-      if (!versionOptions(value)) return false;
+      versionOptions(value);
       continue;
     }
     const SettingDef* def = findSetting(name, setting);
-    if (!def) return unknown(key, name + "." + setting);
-    if (!this->setting(*def, value)) return false;
+    if (!def) {
+      unknown(key, name, name);
+      continue;
+    }
+    this->setting(*def, value);
   }
   return true;
 }
 
 bool Parser::run(const toml::table& root) {
-  static const char* const kSections[] = {"launcher", "application", "output", "service", "java", "vm",
-                                          "single_instance", "splash", "files", "messages", "raw"};
-  for (auto&& [key, value] : root) {
+  const size_t before = errors_.size();
+  for (const auto& [k, v] : inFileOrder(root)) {
+    const toml::key& key = *k;
+    const toml::node& value = *v;
     std::string name(key.str());
     if (name == "class_path") {
-      if (!setting(*findSetting("", "class_path"), value)) return false;
+      setting(*findSetting("", "class_path"), value);
       continue;
     }
     if (name == "locale") {
-      if (!locales(value)) return false;
+      locales(value);
       continue;
     }
     if (std::find_if(std::begin(kSections), std::end(kSections), [&](const char* s) { return name == s; }) ==
         std::end(kSections)) {
-      return unknown(key, name);
+      unknown(key, "", "");
+      continue;
     }
-    if (!section(name, value)) return false;
+    section(name, value);
   }
   // Every message the launcher shows gets a text, the given one or the default.
   for (const MessageDef& m : messageCatalogue()) {
     if (!messages_.count(m.key)) messages_[m.key] = payload::utf16FromUtf8(m.defaultText);
   }
-  if (options_ && !embedRuntime()) return false;
+  if (options_) embedRuntime();
   // The launcher passes the remainder's position only after it has extracted
   // files: without any, the Java side would get position 0 (the PE header).
-  if (!out_.remainderPath.empty() && out_.files.empty()) {
-    return fail(remainderWhere_, "files.remainder",
-                "a remainder needs at least one embedded file: without one the launcher passes no position for it");
+  if (!out_.remainderPath.empty() && out_.files.empty() && !embedFailed_) {
+    fail(remainderWhere_, "files.remainder",
+         "a remainder needs at least one embedded file: without one the launcher passes no position for it");
   }
   // Key order, whatever the order in the file: equal configurations give equal bytes.
   out_.settings.assign(settings_.begin(), settings_.end());
@@ -404,7 +599,7 @@ bool Parser::run(const toml::table& root) {
     std::sort(out_.settings.begin(), out_.settings.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  return true;
+  return errors_.size() == before;
 }
 
 bool isRuntimeName(const std::string& embeddedName) {
@@ -425,13 +620,14 @@ bool Parser::embedRuntime() {
     if (isRuntimeName(f.name)) return true;
   }
   if (options_->runtimeJar.empty()) {
-    error_ = Diagnostic();
-    error_.file = fileName_;
-    error_.setting = "files.embed_runtime";
-    error_.text = std::string(kRuntimeJarName) +
-                  " (the launcher's Java side) was not found beside wendlegen, in ../share/wendle or in its build "
-                  "tree; give its path with --runtime, or set embed_runtime = false in [files] and put it on the "
-                  "class path yourself";
+    Diagnostic d;
+    d.file = fileName_;
+    d.setting = "files.embed_runtime";
+    d.text = std::string(kRuntimeJarName) +
+             " (the launcher's Java side) was not found beside wendlegen, in ../share/wendle or in its build "
+             "tree; give its path with --runtime, or set embed_runtime = false in [files] and put it on the "
+             "class path yourself";
+    errors_.push_back(std::move(d));
     return false;
   }
   payload::EmbeddedFile file;
@@ -447,8 +643,12 @@ CheckInput Parser::checkInput() const {
   for (const auto& [key, text] : settings_) {
     in.settings[key] = CheckedSetting{text, settingOrigins_.at(key), settingPlaces_.at(key)};
   }
-  for (const payload::EmbeddedFile& f : out_.files) in.embeddedNames.push_back(f.name);
+  for (const payload::EmbeddedFile& f : out_.files) {
+    in.embeddedNames.push_back(f.name);
+    in.embeddedSources.push_back(f.sourcePath);
+  }
   in.embedRuntime = embedRuntime_;
+  in.unreadable = unreadable_;
   if (embedRuntimeNode_) in.embedRuntimePlace = embedRuntimeNode_->source();
   return in;
 }
@@ -463,6 +663,80 @@ void restoreStrings(toml::node& node, uint32_t standInBase) {
   } else if (toml::value<std::string>* s = node.as_string()) {
     *s = restoreTomlText(s->get(), standInBase);
   }
+}
+
+// One line of the text (1-based), without its line end.
+std::string lineOf(const std::string& text, int line) {
+  size_t start = 0;
+  for (int i = 1; i < line && start != std::string::npos; ++i) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos || start > text.size()) return std::string();
+  size_t end = text.find('\n', start);
+  std::string s = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
+
+bool startsWith(const std::string& s, const char* head) { return s.compare(0, std::strlen(head), head) == 0; }
+
+// The syntax errors users make most, in plain words (the TOML reader's own text
+// names its grammar). Changes error only for those; the place stays the reader's,
+// or moves to the start of the word it is about.
+void plainSyntaxError(const std::string& text, Diagnostic& error) {
+  const std::string& what = error.text;
+  const std::string line = lineOf(text, error.line);
+  if (startsWith(what, "Error while parsing table header: expected ']'") ||
+      startsWith(what, "Error while parsing array-of-tables header: expected ']'")) {
+    bool list = startsWith(line.substr(line.find_first_not_of(" \t") == std::string::npos
+                                           ? 0 : line.find_first_not_of(" \t")), "[[");
+    error.text = std::string("the table header is not closed: end it with '") + (list ? "]]" : "]") +
+                 "' on the same line (expected ']')";
+    return;
+  }
+  if ((startsWith(what, "Error while parsing string:") || startsWith(what, "Error while parsing literal string:")) &&
+      (what.find("control characters") != std::string::npos || what.find("end-of-file") != std::string::npos)) {
+    const char quote = startsWith(what, "Error while parsing literal") ? '\'' : '"';
+    error.text = std::string("the quoted text is not closed: end it with ") + quote +
+                 " on the same line (text over several lines goes between " + std::string(3, quote) + " and " +
+                 std::string(3, quote) + ")";
+    return;
+  }
+  // A bare word where a value belongs: the reader tried a value type and failed.
+  const bool valueError = startsWith(what, "Error while parsing value: could not determine value type") ||
+                          startsWith(what, "Error while parsing boolean:") ||
+                          startsWith(what, "Error while parsing floating-point: expected 'nan'") ||
+                          startsWith(what, "Error while parsing floating-point: expected 'inf'");
+  if (!valueError || line.empty()) return;
+  // The reader's column counts characters (UTF-8 sequences), not bytes.
+  auto byteAt = [&line](int column) {
+    size_t i = 0;
+    for (int c = 1; c < column && i < line.size(); ++c) {
+      ++i;
+      while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+  };
+  auto columnAt = [&line](size_t byte) {
+    int column = 1;
+    for (size_t i = 0; i < byte; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return column;
+  };
+  auto wordChar = [](char c) {
+    return c != ' ' && c != '\t' && c != ',' && c != '[' && c != ']' && c != '{' && c != '}' && c != '=' &&
+           c != '#' && c != '"' && c != '\'';
+  };
+  size_t at = byteAt(error.column);
+  size_t start = at;
+  while (start > 0 && wordChar(line[start - 1])) --start;
+  size_t end = at;
+  while (end < line.size() && wordChar(line[end])) ++end;
+  const std::string word = line.substr(start, end - start);
+  if (word.empty() || !((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'))) return;
+  error.column = columnAt(start);
+  error.text = word + " is not a value: write true or false (lower case, without quotes) for a switch, or put "
+               "text in quotes: \"" + word + "\"";
 }
 
 bool parseToml(const std::string& text, const std::string& fileName, toml::parse_result& result, Diagnostic& error) {
@@ -505,6 +779,7 @@ bool parseToml(const std::string& text, const std::string& fileName, toml::parse
     error.line = static_cast<int>(e.source().begin.line);
     error.column = static_cast<int>(e.source().begin.column);
     error.text = standIns ? restoreTomlText(std::string(e.description()), standInBase) : std::string(e.description());
+    plainSyntaxError(text, error);
     return false;
   }
   return true;
@@ -545,14 +820,29 @@ std::string embeddedNameProblem(const std::string& input) {
   return problem ? problem : "";
 }
 
+namespace {
+
+// Findings in file order; those without a place first.
+void sortByPlace(std::vector<Diagnostic>& diagnostics) {
+  std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+}
+
+}  // namespace
+
 bool parseConfiguration(const std::string& text, const std::string& fileName, const std::string& baseDir,
                         payload::Payload& out, Diagnostic& error) {
   out = payload::Payload();
   error = Diagnostic();
   toml::parse_result result;
   if (!parseToml(text, fileName, result, error)) return false;
-  Parser parser(fileName, baseDir, out, error);
-  return parser.run(result.table());
+  std::vector<Diagnostic> errors;
+  Parser parser(fileName, baseDir, out, errors);
+  if (parser.run(result.table())) return true;
+  sortByPlace(errors);
+  error = errors.front();
+  return false;
 }
 
 bool loadConfiguration(const std::string& path, payload::Payload& out, Diagnostic& error) {
@@ -615,8 +905,9 @@ bool writeExecutable(const std::string& configPath, const std::string& stubPath,
 }  // namespace
 
 bool buildExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
-                     const BuildOptions& options, std::vector<Diagnostic>& diagnostics) {
+                     const BuildOptions& options, std::vector<Diagnostic>& diagnostics, bool* runtimeEmbedded) {
   diagnostics.clear();
+  if (runtimeEmbedded) *runtimeEmbedded = false;
   Diagnostic error;
   std::string text, why;
   if (!readWholeFile(configPath, text, why)) {
@@ -630,12 +921,10 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
     diagnostics.push_back(error);
     return false;
   }
-  Parser parser(configPath, base.empty() ? std::string(".") : textOf(base), payload, error, &options);
-  if (!parser.run(result.table())) {
-    diagnostics.push_back(error);
-    return false;
-  }
+  Parser parser(configPath, base.empty() ? std::string(".") : textOf(base), payload, diagnostics, &options);
+  parser.run(result.table());
   checkConfiguration(parser.checkInput(), diagnostics);
+  sortByPlace(diagnostics);
   bool failed = false;
   for (Diagnostic& d : diagnostics) {
     if (options.warningsAsErrors) d.warning = false;
@@ -646,6 +935,11 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
       !writeExecutable(configPath, stubPath, outPath, payload, true, error)) {
     diagnostics.push_back(error);
     return false;
+  }
+  if (runtimeEmbedded) {
+    for (const payload::EmbeddedFile& f : payload.files) {
+      *runtimeEmbedded = *runtimeEmbedded || (!options.runtimeJar.empty() && f.sourcePath == options.runtimeJar);
+    }
   }
   return true;
 }

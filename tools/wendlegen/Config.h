@@ -52,10 +52,12 @@ bool buildExecutable(const std::string& configPath, const std::string& stubPath,
 // What a user's build runs: loads the configuration, embeds the runtime, checks
 // that the configuration can start (errors) and is likely what was meant
 // (warnings), and writes the launcher copy when there is no error. Every
-// diagnostic lands in diagnostics, in file order; returns false
+// diagnostic lands in diagnostics, in file order (those without a place first); returns false
 // on any error (warnings count as errors with options.warningsAsErrors). An
-// existing outPath is replaced only by a complete new file.
+// existing outPath is replaced only by a complete new file. runtimeEmbedded, when
+// given, tells whether options.runtimeJar went into the output.
 bool buildExecutable(const std::string& configPath, const std::string& stubPath, const std::string& outPath,
-                     const BuildOptions& options, std::vector<Diagnostic>& diagnostics);
+                     const BuildOptions& options, std::vector<Diagnostic>& diagnostics,
+                     bool* runtimeEmbedded = nullptr);
 
 }  // namespace wendle::gen

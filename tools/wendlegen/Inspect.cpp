@@ -251,7 +251,8 @@ bool readPayload(ByteSource& source, uint64_t fileSize, InspectedPayload& out, s
   out.fileSize = fileSize;
   PayloadReader reader(source);
   if (!reader.seekToPayload()) {
-    error = readerError(reader, "not a launcher: it is not a PE executable");
+    // The reader's own failure text ("Internal Error: readShort") means nothing to a user here.
+    error = "not a launcher: it is not a PE executable";
     return false;
   }
   out.payloadOffset = source.position();

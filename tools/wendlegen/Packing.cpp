@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Checks.h"
 #include "Text.h"
 #include "payload/PayloadWriter.h"
 
@@ -51,11 +52,15 @@ bool checkFields(const toml::table& entry, const std::string& setting, std::init
                  PackError& error) {
   for (auto&& [key, value] : entry) {
     bool known = false;
-    for (const char* a : allowed) known = known || key.str() == a;
+    std::vector<std::string> names;
+    for (const char* a : allowed) {
+      known = known || key.str() == a;
+      names.push_back(a);
+    }
     if (!known) {
       error.where = key.source();
       error.setting = setting + "." + std::string(key.str());
-      error.text = "unknown setting";
+      error.text = unknownSettingText(std::string(key.str()), setting, names);
       return false;
     }
   }
@@ -229,7 +234,11 @@ bool packOptionLine(const toml::node& value, const std::string& setting, std::st
     std::string item;
     const std::string itemName = setting + "[" + std::to_string(i) + "]";
     if (!packText(*arr->get(i), itemName, item, error)) return false;
-    bool plain = !item.empty() && item.find_first_of(" \"'") == std::string::npos;
+    // The launcher expands a line before it splits it: an item that holds a
+    // variable is quoted whatever its own text, since the value may hold blanks
+    // or single quotes (inside double quotes both are ordinary characters).
+    bool expands = item.find("${") != std::string::npos || item.find('%') != std::string::npos;
+    bool plain = !item.empty() && !expands && item.find_first_of(" \"'") == std::string::npos;
     if (!out.empty()) out += ' ';
     if (plain) {
       out += item;
