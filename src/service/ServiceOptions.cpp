@@ -38,12 +38,11 @@ bool isName(const wchar_t* a, size_t n, const wchar_t* name) {
   return sameNoCase(a, n, name, std::wcslen(name));
 }
 
-// Characters Windows does not allow in account and domain names.
+// A part of an account name: not empty, no second backslash. Windows judges
+// the rest when the install applies the account.
 bool validAccountPart(const wchar_t* p, size_t n) {
-  if (n == 0) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] < 0x20 || std::wcschr(L"\"/\\[]:;|=,+*?<>@", p[i])) return false;
-  return true;
+  const wchar_t* backslash = std::wcschr(p, L'\\');
+  return n != 0 && (!backslash || backslash >= p + n);
 }
 
 }  // namespace
@@ -117,7 +116,7 @@ bool classifyAccount(const std::wstring& account, const std::wstring& serviceNam
     } else if (isName(user, userLength, L"NetworkService")) {
       kind = AccountKind::NetworkService;
     } else {
-      error = "the NT AUTHORITY accounts are NT AUTHORITY\\LocalService and NT AUTHORITY\\NetworkService";
+      error = "NT AUTHORITY\\ takes LocalService or NetworkService";
       return false;
     }
     return true;

@@ -107,7 +107,7 @@ TEST(Account, Kinds) {
 }
 
 TEST(Account, WrongShapesAreRefused) {
-  for (const wchar_t* account : {L"alice", L"\\alice", L"CORP\\", L"CORP\\bob\\x", L"CORP\\b:ob", L"NT AUTHORITY\\SYSTEM",
+  for (const wchar_t* account : {L"alice", L"\\alice", L"CORP\\", L"CORP\\bob\\x", L"NT AUTHORITY\\SYSTEM",
                                  L"NT AUTHORITY\\", L"NT SERVICE\\OtherSvc", L"NT SERVICE\\", L"user@corp"}) {
     AccountKind kind;
     const char* error = nullptr;

@@ -11,18 +11,9 @@
 namespace wendle {
 namespace {
 
-// Time the host needs after the budget: ending the job's processes and the
-// last status report.
-constexpr DWORD kStopSpareMs = 10000;
 constexpr DWORD kMaxPasswordBytes = 1024;
 
-void refuse(const char* what) {
-  std::printf("Could not install service: %s.\n", what);
-  std::fflush(stdout);
-}
-
 void refused(const char* setting, DWORD err) {
-  logMessage(L"could not set %S (%d)", setting, static_cast<int>(err));
   std::printf("Could not set %s. Error code: %d\n", setting, static_cast<int>(err));
   std::fflush(stdout);
 }
@@ -38,17 +29,17 @@ bool readLine(HANDLE input, std::wstring& line) {
     std::fputs("Password: ", stdout);
     std::fflush(stdout);
   }
-  std::string bytes;
-  char c = 0;
-  DWORD got = 0;
-  while (ReadFile(input, &c, 1, &got, nullptr) && got == 1 && c != '\n' && bytes.size() < kMaxPasswordBytes)
-    bytes += c;
-  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  char bytes[kMaxPasswordBytes];
+  DWORD length = 0, got = 0;
+  while (length < kMaxPasswordBytes && ReadFile(input, bytes + length, 1, &got, nullptr) && got == 1 &&
+         bytes[length] != '\n')
+    ++length;
+  if (length != 0 && bytes[length - 1] == '\r') --length;
   if (console) {
     SetConsoleMode(input, mode);
     std::fputs("\n", stdout);
   }
-  return wideFromCodePage(console ? GetConsoleCP() : CP_ACP, bytes, line) && !line.empty();
+  return wideFromCodePage(console ? GetConsoleCP() : CP_ACP, std::string(bytes, length), line) && !line.empty();
 }
 
 }  // namespace
@@ -67,24 +58,20 @@ DWORD preShutdownTimeoutMs(uint32_t stopBudgetSeconds) {
 
 bool readInstallOptions(InstallOptions& options, HANDLE input) {
   const char* error = nullptr;
-  if (!parseDelayedStart(getConfigStringCopy(keys::kServiceDelayedStart), options.delayedStart, error) ||
-      !parseRecoveryActions(getConfigStringCopy(keys::kServiceRecovery), options.recovery, error) ||
-      !parseResetSeconds(getConfigStringCopy(keys::kServiceFailureReset), options.resetSeconds, error)) {
-    refuse(error);
-    return false;
-  }
   std::wstring name;
-  if (!wideFromCodePage(CP_ACP, getConfigStringCopy(keys::kServiceAccount), options.accountName) ||
-      !wideFromCodePage(CP_ACP, serviceName, name)) {
-    refuse("the account or the service name does not convert to wide text");
-    return false;
+  if (parseDelayedStart(getConfigStringCopy(keys::kServiceDelayedStart), options.delayedStart, error) &&
+      parseRecoveryActions(getConfigStringCopy(keys::kServiceRecovery), options.recovery, error) &&
+      parseResetSeconds(getConfigStringCopy(keys::kServiceFailureReset), options.resetSeconds, error)) {
+    if (!wideFromCodePage(CP_ACP, getConfigStringCopy(keys::kServiceAccount), options.accountName) ||
+        !wideFromCodePage(CP_ACP, serviceName, name))
+      error = "the account name does not convert";
+    else if (classifyAccount(options.accountName, name, options.account, error) &&
+             options.account == AccountKind::User && !readLine(input, options.password))
+      error = "the user account needs its password as one line on standard input";
   }
-  if (!classifyAccount(options.accountName, name, options.account, error)) {
-    refuse(error);
-    return false;
-  }
-  if (options.account == AccountKind::User && !readLine(input, options.password)) {
-    refuse("the user account needs its password as one line on standard input");
+  if (error) {
+    std::printf("Could not install service: %s.\n", error);
+    std::fflush(stdout);
     return false;
   }
   options.displayName = getLocalizedMessage(keys::kMsgServiceDisplayName);

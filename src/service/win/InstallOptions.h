@@ -40,6 +40,12 @@ bool applyInstallOptions(SC_HANDLE service, DWORD startType, const InstallOption
 int commandInstallWith(int startType, bool interactive, const InstallOptions& options,
                        const ServiceConfigCalls& calls);
 
+// Time the host needs after the stop budget: ending the job's processes and
+// the last status report.
+constexpr DWORD kStopSpareMs = 10000;
+// How often the host reports progress while it waits out the budget.
+constexpr DWORD kStopProgressMs = 1000;
+
 // The pre-shutdown timeout that covers a stop budget: the budget and the time
 // the host needs to end the processes and report.
 DWORD preShutdownTimeoutMs(uint32_t stopBudgetSeconds);
