@@ -151,7 +151,7 @@ bool waitForChild(HANDLE child, HANDLE job, HostControl& control, uint32_t budge
     control.reportStopProgress(left + kStopSpareMs);
     if (WaitForSingleObject(child, left < kStopProgressMs ? left : kStopProgressMs) == WAIT_OBJECT_0) return false;
   }
-  logMessage(L"stop budget of %d seconds ran out: ending the service's processes", static_cast<int>(budgetSeconds));
+  logMessage(L"stop budget of %d seconds ran out", static_cast<int>(budgetSeconds));
   BOOL ended = TerminateJobObject(job, ERROR_PROCESS_ABORTED);
   DWORD err = GetLastError();
   if (!ended) logMessage(L"TerminateJobObject failed (%d)", static_cast<int>(err));
