@@ -34,8 +34,12 @@ bool sameNoCase(const wchar_t* a, size_t n, const wchar_t* b, size_t bn) {
   return true;
 }
 
-bool isName(const wchar_t* a, size_t n, const wchar_t* name) {
-  return sameNoCase(a, n, name, std::wcslen(name));
+// name: ASCII, compared without regard to case.
+bool isName(const wchar_t* a, size_t n, const char* name) {
+  size_t i = 0;
+  for (; i < n && name[i]; ++i)
+    if (foldAscii(a[i]) != foldAscii(static_cast<wchar_t>(name[i]))) return false;
+  return i == n && !name[i];
 }
 
 // A part of an account name: not empty, no second backslash. Windows judges
@@ -52,7 +56,7 @@ uint32_t parseStopBudget(const std::string& text, const char*& error) {
   uint32_t seconds = 0;
   if (text.empty() || text == "0") return 0;
   if (!parseUnsigned(text, seconds) || seconds == 0 || seconds > kStopBudgetMaxSeconds) {
-    error = "the stop budget must be a number of seconds from 1 to 86400";
+    error = "the stop budget is 1 to 86400 seconds";
     return 0;
   }
   return seconds;
@@ -61,7 +65,7 @@ uint32_t parseStopBudget(const std::string& text, const char*& error) {
 bool parseDelayedStart(const std::string& text, bool& delayed, const char*& error) {
   delayed = text == "1";
   if (delayed || text.empty() || text == "0") return true;
-  error = "delayed start must be 1 or 0";
+  error = "delayed start is 1 or 0";
   return false;
 }
 
@@ -78,25 +82,22 @@ bool parseRecoveryActions(const std::string& text, RecoveryActions& actions, con
     size_t n = static_cast<size_t>(slash - p);
     a.restart = n == 7 && std::memcmp(p, "restart", 7) == 0;
     bool none = n == 4 && std::memcmp(p, "none", 4) == 0;
-    if (slash == stop || !(a.restart || none) || !parseUnsigned(slash + 1, stop, a.delayMs)) {
-      error = "a recovery action is restart/MILLISECONDS or none/MILLISECONDS, separated by \";\"";
-      return false;
-    }
-    if (actions.count == kMaxRecoveryActions) {
-      error = "at most three recovery actions";
-      return false;
-    }
+    if (slash == stop || !(a.restart || none) || !parseUnsigned(slash + 1, stop, a.delayMs) ||
+        actions.count == kMaxRecoveryActions)
+      break;
     actions.action[actions.count++] = a;
-    if (stop == end) break;
+    if (stop == end) return true;
     p = stop + 1;
   }
-  return true;
+  if (text.empty()) return true;
+  error = "recovery is up to three restart/MILLISECONDS or none/MILLISECONDS, separated by \";\"";
+  return false;
 }
 
 bool parseResetSeconds(const std::string& text, uint32_t& seconds, const char*& error) {
   seconds = kDefaultResetSeconds;
   if (text.empty() || parseUnsigned(text, seconds)) return true;
-  error = "the failure count reset must be a number of seconds";
+  error = "the reset time is a number of seconds";
   return false;
 }
 
@@ -105,34 +106,31 @@ bool classifyAccount(const std::wstring& account, const std::wstring& serviceNam
   kind = AccountKind::LocalSystem;
   const wchar_t* a = account.c_str();
   size_t n = account.size();
-  if (n == 0 || isName(a, n, L"LocalSystem")) return true;
+  if (n == 0 || isName(a, n, "LocalSystem")) return true;
   const wchar_t* slash = std::wcschr(a, L'\\');
   size_t domainLength = slash ? static_cast<size_t>(slash - a) : n;
   const wchar_t* user = slash ? slash + 1 : a + n;
   size_t userLength = static_cast<size_t>(a + n - user);
-  if (isName(a, domainLength, L"NT AUTHORITY")) {
-    if (isName(user, userLength, L"LocalService")) {
-      kind = AccountKind::LocalService;
-    } else if (isName(user, userLength, L"NetworkService")) {
-      kind = AccountKind::NetworkService;
-    } else {
-      error = "NT AUTHORITY\\ takes LocalService or NetworkService";
-      return false;
+  if (isName(a, domainLength, "NT AUTHORITY")) {
+    bool local = isName(user, userLength, "LocalService");
+    if (local || isName(user, userLength, "NetworkService")) {
+      kind = local ? AccountKind::LocalService : AccountKind::NetworkService;
+      return true;
     }
-    return true;
+    slash = nullptr;  // no other NT AUTHORITY account: the shape is wrong
   }
-  if (isName(a, domainLength, L"NT SERVICE")) {
+  if (isName(a, domainLength, "NT SERVICE")) {
     if (!validAccountPart(user, userLength) ||
         (!serviceName.empty() && !sameNoCase(user, userLength, serviceName.c_str(), serviceName.size()))) {
-      error = "a virtual account is NT SERVICE\\ followed by the service's own name";
+      error = "a virtual account is NT SERVICE\\<this service>";
       return false;
     }
     kind = AccountKind::Virtual;
     return true;
   }
   if (!slash || !validAccountPart(a, domainLength) || !validAccountPart(user, userLength)) {
-    error = "the account must be LocalSystem, NT AUTHORITY\\LocalService, NT AUTHORITY\\NetworkService, "
-            "NT SERVICE\\<service name>, .\\user or DOMAIN\\user";
+    error = "the account is LocalSystem, NT AUTHORITY\\LocalService or \\NetworkService, NT SERVICE\\<service>, "
+            ".\\user or DOMAIN\\user";
     return false;
   }
   kind = AccountKind::User;

@@ -79,7 +79,7 @@ TEST_F(InstallOptions, WhatTheManagerReportsAfterwards) {
   EXPECT_EQ(r.exitCode, 0u) << r.out;
   // Wine refuses these two; Windows keeps them and prints nothing.
   EXPECT_EQ(without(r.out, {"Could not set delayed start. Error code: 124\n",
-                            "Could not set recovery after non-crash failures. Error code: 124\n"}),
+                            "Could not set failure actions flag. Error code: 124\n"}),
             installed());
   ManagerView v = view(svc_.name());
   ASSERT_TRUE(v.found);
@@ -108,7 +108,7 @@ TEST_F(InstallOptions, NoneGivenChangesNothing) {
 TEST_F(InstallOptions, DelayedStartOnlyForAutomaticStart) {
   std::wstring exe = build({{keys::kServiceDelayedStart, "1"}}, L"delayed.exe");
   RunResult r = svc_.command(L"/install-demand", exe);
-  EXPECT_EQ(r.out, "Delayed start applies to automatic start only; not set.\n" + installed());
+  EXPECT_EQ(r.out, "Delayed start needs automatic start; not set.\n" + installed());
   EXPECT_EQ(r.exitCode, 0u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(InstallOptions, UserAccountReadsItsPassword) {
 
   for (const char* input : {"", "\n", "\r\n"}) {
     RunResult r = svc_.command(L"/install non-interactive", user, std::string(input));
-    EXPECT_EQ(r.out, "Could not install service: the user account needs its password as one line on standard input.\n")
+    EXPECT_EQ(r.out, "Could not install service: a user account needs its password on standard input.\n")
         << "input of " << std::string(input).size() << " bytes";
     EXPECT_EQ(r.exitCode, 1u);
     ManagerView v = view(svc_.name());
@@ -138,6 +138,10 @@ TEST_F(InstallOptions, UserAccountReadsItsPassword) {
   EXPECT_EQ(v.startType, static_cast<DWORD>(SERVICE_DEMAND_START));
 }
 
+constexpr const char* kRecoveryLine =
+    "Could not install service: recovery is up to three restart/MILLISECONDS or none/MILLISECONDS, separated by "
+    "\";\".\n";
+
 // A malformed value refuses every install word before anything changes;
 // install-and-start then starts nothing.
 TEST_F(InstallOptions, MalformedValuesRefuseTheInstall) {
@@ -148,18 +152,15 @@ TEST_F(InstallOptions, MalformedValuesRefuseTheInstall) {
     const char* value;
     const char* line;
   } cases[] = {
-      {keys::kServiceRecovery, "restart/5000;reboot/0",
-       "Could not install service: a recovery action is restart/MILLISECONDS or none/MILLISECONDS, separated by "
-       "\";\".\n"},
-      {keys::kServiceRecovery, "restart/1;restart/2;restart/3;none/4",
-       "Could not install service: at most three recovery actions.\n"},
-      {keys::kServiceFailureReset, "1 day", "Could not install service: the failure count reset must be a number of seconds.\n"},
-      {keys::kServiceDelayedStart, "yes", "Could not install service: delayed start must be 1 or 0.\n"},
+      {keys::kServiceRecovery, "restart/5000;reboot/0", kRecoveryLine},
+      {keys::kServiceRecovery, "restart/1;restart/2;restart/3;none/4", kRecoveryLine},
+      {keys::kServiceFailureReset, "1 day", "Could not install service: the reset time is a number of seconds.\n"},
+      {keys::kServiceDelayedStart, "yes", "Could not install service: delayed start is 1 or 0.\n"},
       {keys::kServiceAccount, "NT SERVICE\\SomeoneElse",
-       "Could not install service: a virtual account is NT SERVICE\\ followed by the service's own name.\n"},
+       "Could not install service: a virtual account is NT SERVICE\\<this service>.\n"},
       {keys::kServiceAccount, "alice",
-       "Could not install service: the account must be LocalSystem, NT AUTHORITY\\LocalService, "
-       "NT AUTHORITY\\NetworkService, NT SERVICE\\<service name>, .\\user or DOMAIN\\user.\n"},
+       "Could not install service: the account is LocalSystem, NT AUTHORITY\\LocalService or \\NetworkService, "
+       "NT SERVICE\\<service>, .\\user or DOMAIN\\user.\n"},
   };
   int n = 0;
   for (const Case& c : cases) {

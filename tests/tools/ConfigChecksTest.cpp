@@ -96,30 +96,28 @@ const std::vector<CheckCase>& checkCases() {
        {}},
       {"StopBudgetOutOfRange",
        kApp + kSvc + "stop_budget = 86401\n",
-       {"wendle.toml:5:15: error: service.stop_budget: \"86401\": the stop budget must be a number of seconds from 1 "
-        "to 86400 (0 waits without a limit)"}},
+       {"wendle.toml:5:15: error: service.stop_budget: \"86401\": the stop budget is 1 to 86400 seconds (0 waits "
+        "without a limit)"}},
       {"RecoveryThatDoesNotParse",
        kApp + kSvc + "recovery = \"restart/5s;none/0\"\n",
-       {"wendle.toml:5:12: error: service.recovery: \"restart/5s;none/0\": a recovery action is "
+       {"wendle.toml:5:12: error: service.recovery: \"restart/5s;none/0\": recovery is up to three "
         "restart/MILLISECONDS or none/MILLISECONDS, separated by \";\""}},
       {"RecoveryResetNegative",
        kApp + kSvc + "recovery_reset = -1\n",
-       {"wendle.toml:5:18: error: service.recovery_reset: \"-1\": the failure count reset must be a number of "
-        "seconds"}},
+       {"wendle.toml:5:18: error: service.recovery_reset: \"-1\": the reset time is a number of seconds"}},
       {"AccountOfTheWrongShape",
        kApp + kSvc + "account = \"alice\"\n",
-       {"wendle.toml:5:11: error: service.account: \"alice\": the account must be LocalSystem, NT "
-        "AUTHORITY\\LocalService, NT AUTHORITY\\NetworkService, NT SERVICE\\<service name>, .\\user or "
-        "DOMAIN\\user"}},
+       {"wendle.toml:5:11: error: service.account: \"alice\": the account is LocalSystem, NT "
+        "AUTHORITY\\LocalService or \\NetworkService, NT SERVICE\\<service>, .\\user or DOMAIN\\user"}},
       {"VirtualAccountOfAnotherService",
        kApp + kSvc + "account = 'NT SERVICE\\Other'\n",
-       {"wendle.toml:5:11: error: service.account: \"NT SERVICE\\Other\": a virtual account is NT SERVICE\\ "
-        "followed by the service's own name"}},
+       {"wendle.toml:5:11: error: service.account: \"NT SERVICE\\Other\": a virtual account is NT SERVICE\\<this "
+        "service>"}},
       {"RawServiceOptionsAreChecked",
        kApp + kSvc + "[raw.settings]\n3002 = \"ten\"\n3004 = \"2\"\n",
-       {"wendle.toml:6:8: error: raw.settings.3002: \"ten\": the stop budget must be a number of seconds from 1 to "
-        "86400 (0 waits without a limit)",
-        "wendle.toml:7:8: error: raw.settings.3004: \"2\": delayed start must be 1 or 0"}},
+       {"wendle.toml:6:8: error: raw.settings.3002: \"ten\": the stop budget is 1 to 86400 seconds (0 waits without "
+        "a limit)",
+        "wendle.toml:7:8: error: raw.settings.3004: \"2\": delayed start is 1 or 0"}},
       {"RawBoundsAreChecked",
        kApp + kSvc + "[raw.settings]\n126 = \"9\"\n127 = \"1.8\"\n",
        {"wendle.toml:7:7: error: raw.settings.127: no Java version satisfies both bounds: the minimum \"9\" is above "

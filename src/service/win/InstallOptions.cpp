@@ -24,21 +24,14 @@ void refused(const char* setting, DWORD err) {
 bool readLine(HANDLE input, std::wstring& line) {
   DWORD mode = 0;
   bool console = GetConsoleMode(input, &mode) != FALSE;
-  if (console) {
-    SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
-    std::fputs("Password: ", stdout);
-    std::fflush(stdout);
-  }
+  if (console) SetConsoleMode(input, mode & ~ENABLE_ECHO_INPUT);
   char bytes[kMaxPasswordBytes];
   DWORD length = 0, got = 0;
   while (length < kMaxPasswordBytes && ReadFile(input, bytes + length, 1, &got, nullptr) && got == 1 &&
          bytes[length] != '\n')
     ++length;
   if (length != 0 && bytes[length - 1] == '\r') --length;
-  if (console) {
-    SetConsoleMode(input, mode);
-    std::fputs("\n", stdout);
-  }
+  if (console) SetConsoleMode(input, mode);
   return wideFromCodePage(console ? GetConsoleCP() : CP_ACP, std::string(bytes, length), line) && !line.empty();
 }
 
@@ -48,7 +41,7 @@ uint32_t configuredStopBudget() {
   std::string text = getConfigStringCopy(keys::kServiceStopBudget);
   const char* error = nullptr;
   uint32_t seconds = parseStopBudget(text, error);
-  if (error) logMessage(L"stop budget %S ignored: %S", text.c_str(), error);
+  if (error) logMessage(L"stop budget %S ignored", text.c_str());
   return seconds;
 }
 
@@ -59,15 +52,17 @@ DWORD preShutdownTimeoutMs(uint32_t stopBudgetSeconds) {
 bool readInstallOptions(InstallOptions& options, HANDLE input) {
   const char* error = nullptr;
   std::wstring name;
-  if (parseDelayedStart(getConfigStringCopy(keys::kServiceDelayedStart), options.delayedStart, error) &&
-      parseRecoveryActions(getConfigStringCopy(keys::kServiceRecovery), options.recovery, error) &&
-      parseResetSeconds(getConfigStringCopy(keys::kServiceFailureReset), options.resetSeconds, error)) {
-    if (!wideFromCodePage(CP_ACP, getConfigStringCopy(keys::kServiceAccount), options.accountName) ||
+  // An absent key reads as the empty text (the entry it adds changes nothing).
+  std::map<int32_t, std::string>& settings = configStore().settings;
+  if (parseDelayedStart(settings[keys::kServiceDelayedStart], options.delayedStart, error) &&
+      parseRecoveryActions(settings[keys::kServiceRecovery], options.recovery, error) &&
+      parseResetSeconds(settings[keys::kServiceFailureReset], options.resetSeconds, error)) {
+    if (!wideFromCodePage(CP_ACP, settings[keys::kServiceAccount], options.accountName) ||
         !wideFromCodePage(CP_ACP, serviceName, name))
-      error = "the account name does not convert";
+      error = "the account does not convert";
     else if (classifyAccount(options.accountName, name, options.account, error) &&
              options.account == AccountKind::User && !readLine(input, options.password))
-      error = "the user account needs its password as one line on standard input";
+      error = "a user account needs its password on standard input";
   }
   if (error) {
     std::printf("Could not install service: %s.\n", error);
@@ -100,7 +95,7 @@ bool applyInstallOptions(SC_HANDLE service, DWORD startType, const InstallOption
                                  nullptr, nullptr, options.accountName.c_str(), options.password.c_str(), nullptr);
     DWORD err = GetLastError();
     if (!ok) {
-      refused("the account", err);
+      refused("account", err);
       return false;
     }
   }
@@ -108,7 +103,7 @@ bool applyInstallOptions(SC_HANDLE service, DWORD startType, const InstallOption
     BOOL ok = calls.changeConfig(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, options.displayName.c_str());
     DWORD err = GetLastError();
-    if (!ok) refused("the display name", err);
+    if (!ok) refused("display name", err);
   }
   // Each optional setting: its name and its record for ChangeServiceConfig2W.
   auto change2 = [&](const char* setting, DWORD level, void* info) {
@@ -121,7 +116,7 @@ bool applyInstallOptions(SC_HANDLE service, DWORD startType, const InstallOption
       SERVICE_DELAYED_AUTO_START_INFO delayed{TRUE};
       change2("delayed start", SERVICE_CONFIG_DELAYED_AUTO_START_INFO, &delayed);
     } else {
-      std::fputs("Delayed start applies to automatic start only; not set.\n", stdout);
+      std::fputs("Delayed start needs automatic start; not set.\n", stdout);
     }
   }
   if (options.recovery.count != 0) {
@@ -134,14 +129,14 @@ bool applyInstallOptions(SC_HANDLE service, DWORD startType, const InstallOption
     failure.dwResetPeriod = options.resetSeconds;
     failure.cActions = static_cast<DWORD>(options.recovery.count);
     failure.lpsaActions = actions;
-    change2("the recovery actions", SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
+    change2("recovery actions", SERVICE_CONFIG_FAILURE_ACTIONS, &failure);
     // A stop with a non-zero exit code counts as a failure too.
     SERVICE_FAILURE_ACTIONS_FLAG flag{TRUE};
-    change2("recovery after non-crash failures", SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag);
+    change2("failure actions flag", SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag);
   }
   if (options.stopBudgetSeconds != 0) {
     SERVICE_PRESHUTDOWN_INFO preShutdown{preShutdownTimeoutMs(options.stopBudgetSeconds)};
-    change2("the pre-shutdown timeout", SERVICE_CONFIG_PRESHUTDOWN_INFO, &preShutdown);
+    change2("pre-shutdown timeout", SERVICE_CONFIG_PRESHUTDOWN_INFO, &preShutdown);
   }
   std::fflush(stdout);
   return true;

@@ -130,7 +130,7 @@ UniqueHandle createServiceJob() {
   if (job && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
     job.reset();
   DWORD err = GetLastError();
-  if (!job) logMessage(L"no job for the child (%d)", static_cast<int>(err));
+  if (!job) logMessage(L"no job (%d)", static_cast<int>(err));
   return job;
 }
 
@@ -154,7 +154,7 @@ bool waitForChild(HANDLE child, HANDLE job, HostControl& control, uint32_t budge
   logMessage(L"stop budget of %d seconds ran out", static_cast<int>(budgetSeconds));
   BOOL ended = TerminateJobObject(job, ERROR_PROCESS_ABORTED);
   DWORD err = GetLastError();
-  if (!ended) logMessage(L"TerminateJobObject failed (%d)", static_cast<int>(err));
+  if (!ended) logMessage(L"job not ended (%d)", static_cast<int>(err));
   control.reportStopProgress(kStopSpareMs);
   WaitForSingleObject(child, kStopSpareMs);
   return true;
@@ -273,7 +273,7 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
     BOOL assigned = AssignProcessToJobObject(job.get(), childProcess.get());
     err = GetLastError();
     if (!assigned) {
-      logMessage(L"no job for the child (%d)", static_cast<int>(err));
+      logMessage(L"no job (%d)", static_cast<int>(err));
       TerminateProcess(childProcess.get(), ERROR_PROCESS_ABORTED);
       reportStartFailure();
       return;
