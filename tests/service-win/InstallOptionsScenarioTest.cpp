@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ServiceScenario.h"
-#include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
 
 namespace wendle::test {
@@ -26,23 +25,18 @@ struct ManagerView {
 
 ManagerView view(const std::string& name) {
   ManagerView v;
-  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG) : nullptr);
-  if (!service) return v;
-  std::vector<unsigned char> buf(8192);
-  DWORD needed = 0;
-  auto* q = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data());
-  if (!QueryServiceConfigW(service.get(), q, static_cast<DWORD>(buf.size()), &needed)) return v;
+  std::vector<unsigned char> config = configRecord(name, 0);
+  if (config.empty()) return v;
+  auto* q = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(config.data());
   v.found = true;
   v.type = q->dwServiceType;
   v.startType = q->dwStartType;
   v.account = q->lpServiceStartName ? q->lpServiceStartName : L"";
   v.displayName = q->lpDisplayName ? q->lpDisplayName : L"";
-  if (QueryServiceConfig2W(service.get(), SERVICE_CONFIG_PRESHUTDOWN_INFO, buf.data(), static_cast<DWORD>(buf.size()),
-                           &needed)) {
-    v.preShutdownKnown = true;
-    v.preShutdownMs = reinterpret_cast<SERVICE_PRESHUTDOWN_INFO*>(buf.data())->dwPreshutdownTimeout;
-  }
+  std::vector<unsigned char> preShutdown = configRecord(name, SERVICE_CONFIG_PRESHUTDOWN_INFO);
+  v.preShutdownKnown = !preShutdown.empty();
+  if (v.preShutdownKnown)
+    v.preShutdownMs = reinterpret_cast<SERVICE_PRESHUTDOWN_INFO*>(preShutdown.data())->dwPreshutdownTimeout;
   return v;
 }
 

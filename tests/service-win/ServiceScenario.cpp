@@ -66,6 +66,19 @@ bool hostAlive(const ServiceState& s) {
   return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
+std::vector<unsigned char> configRecord(const std::string& name, DWORD level) {
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG) : nullptr);
+  std::vector<unsigned char> buf(8192);
+  DWORD needed = 0, size = static_cast<DWORD>(buf.size());
+  BOOL ok = service && (level == 0 ? QueryServiceConfigW(service.get(),
+                                                         reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data()), size,
+                                                         &needed)
+                                   : QueryServiceConfig2W(service.get(), level, buf.data(), size, &needed));
+  if (!ok) buf.clear();
+  return buf;
+}
+
 bool processAlive(int pid) {
   UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
   return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;

@@ -100,6 +100,11 @@ int processesNamed(const wchar_t* exeName);
 
 // True while the service's host process runs.
 bool hostAlive(const ServiceState& s);
+// A configuration record of the named service as the manager reports it:
+// QueryServiceConfigW for level 0, else QueryServiceConfig2W of that level.
+// Empty when the service cannot be opened or the query fails.
+std::vector<unsigned char> configRecord(const std::string& name, DWORD level);
+
 // Whether the process of that id runs; waits (up to timeoutMs) until it has ended.
 bool processAlive(int pid);
 bool waitForProcessEnd(int pid, DWORD timeoutMs = 10000);
