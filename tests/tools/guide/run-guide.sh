@@ -93,6 +93,16 @@ grep -qxF "VM option: -Dorders.home=$winhome\\" run.clean || { cat run.clean; fa
 sed -n 's/^main argument [0-9]*: //p' run.clean | tail -n 4 > args.txt
 printf 'extra1\n--port\n8080\ntwo words\n' | diff - args.txt || { cat run.clean; fail "main's arguments"; }
 grep -qF '`extra1`, `--port`, `8080`, `two words`' "$guide" || fail "the guide does not show the argument order"
+# What the guide's logs step says of a console run: /run writes no output file, and a
+# normal end leaves its extraction folder in the temporary directory.
+[ ! -e "$home/orders-out.log" ] || fail "/run wrote orders-out.log"
+grep -qF '`/run` leaves it in the console' "$guide" || fail "the guide does not say that /run does not redirect"
+extracted=$(sed -n 's/^VM option: -Dwendle.tempDir=//p' run.clean)
+case "$extracted" in *\\wdl*.tmp_dir*) ;; *) fail "extraction folder: $extracted" ;; esac
+extracted=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -u "$extracted" 2>/dev/null)
+[ -f "$extracted/orders.jar" ] || fail "the extraction folder is gone after a normal end: $extracted"
+rm -rf "$extracted" "${extracted%_dir*}"
+grep -qF '`wdlNNNN.tmp_dirSECONDS`' "$guide" || fail "the guide does not name the extraction folders"
 
 # On the Windows side: the usage line, and the service commands that need no Java
 # runtime (install, status of the stopped service, uninstall), as the guide shows them.
