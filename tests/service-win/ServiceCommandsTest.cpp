@@ -39,15 +39,9 @@ Config queryConfig(const std::string& name) {
 }
 
 std::wstring queryDescription(const std::string& name) {
-  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG) : nullptr);
-  if (!service) return L"(no service)";
-  std::vector<unsigned char> buf(8192);
-  DWORD needed = 0;
-  if (!QueryServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, buf.data(), static_cast<DWORD>(buf.size()),
-                            &needed))
-    return L"(query failed)";
-  auto* d = reinterpret_cast<SERVICE_DESCRIPTIONW*>(buf.data());
+  std::vector<unsigned char> record = configRecord(name, SERVICE_CONFIG_DESCRIPTION);
+  if (record.empty()) return L"(no service or query failed)";
+  auto* d = reinterpret_cast<SERVICE_DESCRIPTIONW*>(record.data());
   return d->lpDescription ? d->lpDescription : L"";
 }
 

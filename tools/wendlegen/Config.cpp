@@ -134,7 +134,10 @@ std::vector<std::string> namesIn(const std::string& table) {
     for (const SettingDef& s : settingCatalogue()) {
       if (table == s.section) names.push_back(s.name);
     }
-    if (table == "service") names.push_back("description");
+    if (table == "service") {
+      names.push_back("description");
+      names.push_back("display_name");
+    }
     if (table == "vm") names.push_back("version_options");
   }
   return names;
@@ -208,14 +211,16 @@ bool Parser::service(const toml::table& table) {
     const toml::key& key = *k;
     const toml::node& value = *v;
     std::string name(key.str());
-    if (name == "description") {
+    if (name == "description" || name == "display_name") {
+      const std::string setting = "service." + name;
       std::u16string text;
       PackError e;
-      if (!packMessage(value, "service.description", text, e)) {
+      if (!packMessage(value, setting, text, e)) {
         fail(e);
         continue;
       }
-      addMessage(keys::kMsgServiceDescription, std::move(text), value.source(), "service.description");
+      int32_t messageKey = name == "description" ? keys::kMsgServiceDescription : keys::kMsgServiceDisplayName;
+      addMessage(messageKey, std::move(text), value.source(), setting);
       continue;
     }
     const SettingDef* def = findSetting("service", name);

@@ -23,6 +23,15 @@ namespace {
 
 void printUsage() { writeStdout(usageLine(moduleFileNameW())); }
 
+// The options are checked before anything changes: a refused install removes
+// no existing service and starts nothing.
+int install(int startType, bool interactive, bool thenStart) {
+  InstallOptions options;
+  if (!checkInstallOptions(options)) return 1;
+  int result = commandInstall(startType, interactive, options);
+  return thenStart ? commandStart() : result;  // install-and-start: the start's result decides
+}
+
 int runCommand(const CommandWord& cw) {
   int installType = getConfigInt(keys::kLauncherKind) == keys::kKindAutoStartService ? kStartAutomatic : kStartOnDemand;
   switch (cw.command) {
@@ -30,14 +39,13 @@ int runCommand(const CommandWord& cw) {
       printUsage();
       return 0;
     case Command::Install:
-      return commandInstall(installType, cw.interactive);
+      return install(installType, cw.interactive, false);
     case Command::InstallAndStart:
-      commandInstall(installType, cw.interactive);  // the start's result decides
-      return commandStart();
+      return install(installType, cw.interactive, true);
     case Command::InstallAuto:
-      return commandInstall(kStartAutomatic, cw.interactive);
+      return install(kStartAutomatic, cw.interactive, false);
     case Command::InstallDemand:
-      return commandInstall(kStartOnDemand, cw.interactive);
+      return install(kStartOnDemand, cw.interactive, false);
     case Command::Uninstall:
       return commandUninstall(true);
     case Command::Stop:

@@ -85,11 +85,30 @@ bool HostControl::stopRequested() {
   return requested;
 }
 
+void HostControl::acceptPreShutdown() {
+  EnterCriticalSection(&lock_);
+  status_.dwControlsAccepted |= SERVICE_ACCEPT_PRESHUTDOWN;
+  LeaveCriticalSection(&lock_);
+}
+
+void HostControl::reportStopProgress(DWORD waitHintMs) {
+  EnterCriticalSection(&lock_);
+  if (status_.dwCurrentState == SERVICE_STOP_PENDING) {
+    ++status_.dwCheckPoint;
+    status_.dwWaitHint = waitHintMs;
+    reportLocked(L"SetServiceStatus failed %d");
+  }
+  LeaveCriticalSection(&lock_);
+}
+
 void HostControl::handleControl(DWORD control) {
   logMessage(L"control handler request %d", static_cast<int>(control));
   const wchar_t* failureFormat = L"SetServiceStatus 3 failed %d";
-  bool stop = control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN;
   EnterCriticalSection(&lock_);
+  // Pre-shutdown is a stop only where it was accepted (with a stop budget).
+  if (control == SERVICE_CONTROL_PRESHUTDOWN && (status_.dwControlsAccepted & SERVICE_ACCEPT_PRESHUTDOWN))
+    control = SERVICE_CONTROL_STOP;
+  bool stop = control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN;
   // Once stopped is reported the record is final: a late request neither
   // reports over it nor writes to a child that has gone.
   bool stopped = status_.dwCurrentState == SERVICE_STOPPED;
@@ -146,8 +165,9 @@ HostControl& hostControl() {
   return *control;
 }
 
-void WINAPI serviceControlHandler(DWORD control) {
+DWORD WINAPI serviceControlHandler(DWORD control, DWORD, LPVOID, LPVOID) {
   hostControl().handleControl(control);
+  return NO_ERROR;
 }
 
 // Logging is all it does: the event counts as handled, so the default

@@ -47,6 +47,13 @@ class HostControl {
   // True once a stop or shutdown request has come.
   bool stopRequested();
 
+  // With a stop budget the pre-shutdown notification is accepted and handled
+  // as a stop. Called before the first report.
+  void acceptPreShutdown();
+  // While the stop is pending: raises the check point and reports the record
+  // with the wait hint.
+  void reportStopProgress(DWORD waitHintMs);
+
   // The handler's work for one control code.
   void handleControl(DWORD control);
   // Writes "<code>\n" into the child's input and closes it, once; a second
@@ -69,7 +76,8 @@ class HostControl {
 // The host process's one instance; lives until the process ends.
 HostControl& hostControl();
 
-// The LPHANDLER_FUNCTION registered by serviceMain.
-void WINAPI serviceControlHandler(DWORD control);
+// The LPHANDLER_FUNCTION_EX registered by serviceMain: the extended form
+// receives the pre-shutdown notification too.
+DWORD WINAPI serviceControlHandler(DWORD control, DWORD eventType, LPVOID eventData, LPVOID context);
 
 }  // namespace wendle

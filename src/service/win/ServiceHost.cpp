@@ -11,6 +11,7 @@
 #include "launcher/win/Handles.h"
 #include "launcher/win/LaunchSteps.h"
 #include "service/ChildCommandLine.h"
+#include "service/win/InstallOptions.h"
 #include "service/win/ServiceControl.h"
 
 namespace wendle {
@@ -120,7 +121,44 @@ bool isPriorityClass(DWORD value) {
   }
 }
 
+// A job that ends every process in it when its last handle closes, that is
+// when the host ends, however it ends.
+UniqueHandle createServiceJob() {
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+    job.reset();
+  DWORD err = GetLastError();
+  if (!job) logMessage(L"no job (%d)", static_cast<int>(err));
+  return job;
+}
+
 }  // namespace
+
+bool waitForChild(HANDLE child, HANDLE job, HostControl& control, uint32_t budgetSeconds) {
+  if (budgetSeconds == 0) {
+    WaitForSingleObject(child, INFINITE);
+    return false;
+  }
+  // Until a stop is requested the child runs as long as it likes.
+  while (!control.stopRequested())
+    if (WaitForSingleObject(child, kStopProgressMs) == WAIT_OBJECT_0) return false;
+  const DWORD start = GetTickCount(), budgetMs = budgetSeconds * 1000;
+  for (DWORD spent = 0; spent < budgetMs; spent = GetTickCount() - start) {
+    DWORD left = budgetMs - spent;
+    // The manager and /stop see progress, and a wait hint that covers the rest.
+    control.reportStopProgress(left + kStopSpareMs);
+    if (WaitForSingleObject(child, left < kStopProgressMs ? left : kStopProgressMs) == WAIT_OBJECT_0) return false;
+  }
+  logMessage(L"stop budget of %d seconds ran out", static_cast<int>(budgetSeconds));
+  BOOL ended = TerminateJobObject(job, ERROR_PROCESS_ABORTED);
+  DWORD err = GetLastError();
+  if (!ended) logMessage(L"job not ended (%d)", static_cast<int>(err));
+  control.reportStopProgress(kStopSpareMs);
+  WaitForSingleObject(child, kStopSpareMs);
+  return true;
+}
 
 DWORD childCreationFlags(const std::string& name) {
   DWORD priority = NORMAL_PRIORITY_CLASS;
@@ -164,11 +202,13 @@ DWORD WINAPI drainChildOutput(LPVOID readEnd) {
 void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   logMessage(L"service main");
   HostControl& control = hostControl();
+  const uint32_t budget = configuredStopBudget();
+  if (budget != 0) control.acceptPreShutdown();
   // Settled here, before the handler or any thread of ours can run.
   serviceName = hostServiceName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
   logMessage(L"service name is '%S'", serviceName.c_str());
 
-  SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerA(serviceName.c_str(), serviceControlHandler);
+  SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerExA(serviceName.c_str(), serviceControlHandler, nullptr);
   DWORD err = GetLastError();
   if (!handle) {
     logMessage(L"RegisterServiceCtrlHandler failed (%d)", static_cast<int>(err));
@@ -207,6 +247,18 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
     return;
   }
 
+  // With a stop budget the child runs in a job from its first instruction:
+  // created suspended, put in the job, then resumed, so nothing it starts
+  // escapes the job.
+  UniqueHandle job;
+  if (budget != 0) {
+    job = createServiceJob();
+    if (!job) {
+      reportStartFailure();
+      return;
+    }
+    flags |= CREATE_SUSPENDED;
+  }
   PROCESS_INFORMATION process{};
   BOOL started =
       CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process);
@@ -217,6 +269,17 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
     return;
   }
   UniqueHandle childProcess(process.hProcess), childThread(process.hThread);
+  if (job) {
+    BOOL assigned = AssignProcessToJobObject(job.get(), childProcess.get());
+    err = GetLastError();
+    if (!assigned) {
+      logMessage(L"no job (%d)", static_cast<int>(err));
+      TerminateProcess(childProcess.get(), ERROR_PROCESS_ABORTED);
+      reportStartFailure();
+      return;
+    }
+    ResumeThread(childThread.get());
+  }
   // Only the child holds these now: the read end reports the end of data
   // when the child's side is closed, and a write to a dead child fails.
   outputWrite.reset();
@@ -239,7 +302,7 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   err = GetLastError();
   if (!registered) logMessage(L"SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
 
-  WaitForSingleObject(childProcess.get(), INFINITE);
+  waitForChild(childProcess.get(), job.get(), control, budget);
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(childProcess.get(), &exitCode)) exitCode = 0;
   logMessage(L"process terminated with exit code %d", static_cast<int>(exitCode));
