@@ -45,7 +45,7 @@ bool startsWith(const std::wstring& text, const std::wstring& prefix) {
 template <typename Text>
 void cutToBuffer(Text& text, const wchar_t* what) {
   if (text.size() < kOptionBufferSize) return;
-  logError(L"%s too long (%d characters), cut to %d", what, static_cast<int>(text.size()),
+  logError("%s too long (%d characters), cut to %d", what, static_cast<int>(text.size()),
            static_cast<int>(kOptionBufferSize - 1));
   text.resize(kOptionBufferSize - 1);
 }
@@ -53,7 +53,7 @@ void cutToBuffer(Text& text, const wchar_t* what) {
 // The narrow form of an option line's text; false (logged) when it has none.
 bool narrowForm(LaunchSystem& system, const std::wstring& text, std::string& narrow) {
   if (system.toNarrow(text, narrow)) return true;
-  logError(L"vm option not representable in the file code page, left out: %s", text.c_str());
+  logError("vm option not representable in the file code page, left out: %s", text.c_str());
   return false;
 }
 
@@ -61,7 +61,7 @@ bool narrowForm(LaunchSystem& system, const std::wstring& text, std::string& nar
 // line), in the code page it goes back to for the VM; false (logged) when it has none.
 bool wideForm(LaunchSystem& system, const std::string& text, std::wstring& wide) {
   if (system.toWide(text, wide)) return true;
-  logError(L"vm option line not convertible from the file code page, left out: %S", text.c_str());
+  logError("vm option line not convertible from the file code page, left out: %S", text.c_str());
   return false;
 }
 
@@ -76,26 +76,26 @@ void includeFile(LaunchSystem& system, const wchar_t* includingFile, const std::
   cutToBuffer(unexpanded, L"vmoptions include name");
   std::wstring expanded = unexpanded;
   system.expandWide(expanded, false, kOptionBufferSize);
-  logMessage(L"after exp from %s %s", expanded.c_str(), unexpanded.c_str());
+  logMessage("after exp from %s %s", expanded.c_str(), unexpanded.c_str());
   std::wstring resolved = system.resolveWide(expanded, includingFile);
   if (resolved.size() >= kOptionBufferSize) {
-    logError(L"vmoptions include path too long, not read: %s", resolved.c_str());
+    logError("vmoptions include path too long, not read: %s", resolved.c_str());
     return;
   }
   if (depth >= kMaxIncludeDepth) {
-    logError(L"vmoptions includes nested deeper than %d, not read: %s", kMaxIncludeDepth, resolved.c_str());
+    logError("vmoptions includes nested deeper than %d, not read: %s", kMaxIncludeDepth, resolved.c_str());
     return;
   }
   if (++budget.opened > kMaxIncludedFiles) {
-    logError(L"vmoptions includes more than %d files, not read: %s", kMaxIncludedFiles, resolved.c_str());
+    logError("vmoptions includes more than %d files, not read: %s", kMaxIncludedFiles, resolved.c_str());
     return;
   }
   void* file = system.openOptionsFile(resolved);
-  logMessage(L"adding vmoptions from (%p) <%s> (%s)", file, resolved.c_str(),
+  logMessage("adding vmoptions from (%p) <%s> (%s)", file, resolved.c_str(),
              expanded.c_str());
   readLines(system, resolved.c_str(), file, options, overrides, depth + 1, &budget);
-  logMessage(L"adding vmoptions 2");
-  logMessage(L"adding vmoptions 3");
+  logMessage("adding vmoptions 2");
+  logMessage("adding vmoptions 3");
 }
 
 // A token list from a settings line: "-include-options" joins the token after it.
@@ -118,26 +118,26 @@ void addOptionLine(LaunchSystem& system, std::wstring line, VmOptionList& option
   system.expandWide(line, true, kOptionBufferSize);
   ArgumentVector tokens;
   splitCommandLine(line, tokens);
-  if (logLine != nullptr) logMessage(L"%s", logLine);
+  if (logLine != nullptr) logMessage("%s", logLine);
   processTokens(system, tokens, options, overrides);
 }
 
 void addVersionSpecificOptions(LaunchSystem& system, VmOptionList& options, ClassPathOverrides& overrides) {
   int32_t count = getConfigInt(keys::kVersionOptionCount);
   if (count <= 0) return;
-  logMessage(L"check %d version specific vm option lines for %S", count,
+  logMessage("check %d version specific vm option lines for %S", count,
              selectedJvmVersion ? selectedJvmVersion->c_str() : "");
   if (!selectedJvmVersion) return;
   const std::string& version = *selectedJvmVersion;
   for (int32_t i = 0; i < count; ++i) {
     std::string prefix = getConfigStringCopy(keys::versionPrefixKey(i));
     bool match = version.size() >= prefix.size() && version.compare(0, prefix.size(), prefix) == 0;
-    logMessage(L"checking version %S %d", prefix.c_str(), match ? 1 : 0);
+    logMessage("checking version %S %d", prefix.c_str(), match ? 1 : 0);
     if (!match) continue;
     std::wstring line;
     if (!wideForm(system, getConfigString(keys::versionOptionKey(i), static_cast<int32_t>(kOptionBufferSize)), line))
       return;
-    logMessage(L"adding specific %s", line.c_str());
+    logMessage("adding specific %s", line.c_str());
     addOptionLine(system, line, options, overrides);
     return;
   }
@@ -220,7 +220,7 @@ void readLines(LaunchSystem& system, const wchar_t* includingFile, void* file, V
       if (!wideForm(system, text, line)) continue;
     } else if (!utf8LineForCodePage(system, text, line)) {
       const wchar_t* name = includingFile ? includingFile : fileName;
-      logError(L"%s line %d: not in the code page, left out",
+      logError("%s line %d: not in the code page, left out",
                name ? name : L"", lineNumber);
       continue;
     }
@@ -237,11 +237,11 @@ void* openDefaultOptionsFile(LaunchSystem& system, std::wstring* openedPath) {
   auto tryPath = [&system, openedPath](const std::wstring& path) -> void* {
     std::wstring name = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + L".vmoptions";
     void* file = system.openOptionsFile(name);
-    logMessage(L"vmoptions2: exe %s file: %s, file: %p", path.c_str(), name.c_str(), file);
+    logMessage("vmoptions2: exe %s file: %s, file: %p", path.c_str(), name.c_str(), file);
     if (file == nullptr) {
       name = path + L".vmoptions";
       file = system.openOptionsFile(name);
-      logMessage(L"vmoptions: opts2: %s, file: %p", name.c_str(), file);
+      logMessage("vmoptions: opts2: %s, file: %p", name.c_str(), file);
     }
     if (file != nullptr && openedPath != nullptr) *openedPath = name;
     return file;
@@ -301,9 +301,9 @@ bool addArchivesOfDirectory(LaunchSystem& system, std::string& classPath, const 
 
 std::optional<LaunchFailure> addClassPathEntries(LaunchSystem& system, std::string& classPath) {
   std::string list = getConfigString(keys::kClassPath, static_cast<int32_t>(kOptionBufferSize));
-  logMessage(L"classpath entry %S", list.c_str());
+  logMessage("classpath entry %S", list.c_str());
   std::vector<std::string> entries = splitAtSemicolons(list);
-  logMessage(L"classpath entries %d", static_cast<int>(entries.size()));
+  logMessage("classpath entries %d", static_cast<int>(entries.size()));
   for (const std::string& entry : entries) {
     char type = entry[0];
     bool required = entry.size() > 1 && entry[1] == '1';
@@ -390,7 +390,7 @@ std::optional<LaunchFailure> assembleVmOptions(LaunchSystem& system, const std::
 
   std::wstring defaultFile;
   void* file = openDefaultOptionsFile(system, &defaultFile);
-  logMessage(L"default vmoptions file: %p", file);
+  logMessage("default vmoptions file: %p", file);
   readOptionsFile(system, nullptr, file, options, overrides, defaultFile.c_str());
 
   std::string classPath;
@@ -401,15 +401,15 @@ std::optional<LaunchFailure> assembleVmOptions(LaunchSystem& system, const std::
     bool present = false;
     for (const std::string& option : options.options) present = present || option == "-Xrs";
     if (!present) {
-      logMessage(L"service: adding -Xrs");
+      logMessage("service: adding -Xrs");
       options.options.push_back("-Xrs");
     }
   }
   if (noRedirect) options.options.push_back("-Dstrandix.noRedir=true");
 
-  logMessage(L"vmoption count %d", static_cast<int>(options.options.size()));
+  logMessage("vmoption count %d", static_cast<int>(options.options.size()));
   for (size_t i = 0; i < options.options.size(); ++i)
-    logMessage(L"vmoption %d: %S", static_cast<int>(i), options.options[i].c_str());
+    logMessage("vmoption %d: %S", static_cast<int>(i), options.options[i].c_str());
   return std::nullopt;
 }
 

@@ -26,7 +26,7 @@ bool ownedByAnotherAccount(const std::wstring& dir) {
   std::string owner;
   if (!isServiceProcess || (readAccess(dir, owner, nullptr, nullptr) && isTrustedOwner(owner, processAccountSid(), true)))
     return false;
-  logMessage(L"%s skipped: another account owns it", dir.c_str());
+  logMessage("%s skipped: another account owns it", dir.c_str());
   return true;
 }
 
@@ -240,17 +240,17 @@ std::string reserveFallbackName(const std::string& dirWithSeparator, const Exclu
     if (create(name, err)) return name;
     // Only a name that is taken is worth another draw.
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
-      logMessage(L"could not create %S (%d)", name.c_str(), static_cast<int>(err));
+      logMessage("could not create %S (%d)", name.c_str(), static_cast<int>(err));
       return std::string();
     }
   }
-  logMessage(L"no free temporary file name in %S", dirWithSeparator.c_str());
+  logMessage("no free temporary file name in %S", dirWithSeparator.c_str());
   return std::string();
 }
 
 std::string makeTempFileName() {
   std::string tempPath = chooseTempDir();
-  logMessage(L"tempPath is %S", tempPath.c_str());
+  logMessage("tempPath is %S", tempPath.c_str());
   std::string out;
   std::vector<char> buf(MAX_PATH + 1);  // GetTempFileNameA writes at most MAX_PATH characters
   UINT unique = GetTempFileNameA(tempPath.c_str(), "wdl", 0, buf.data());
@@ -258,11 +258,11 @@ std::string makeTempFileName() {
   if (unique != 0) {
     out = buf.data();
   } else {
-    logMessage(L"GetTempFileName failed (last error %d)", static_cast<int>(err));
+    logMessage("GetTempFileName failed (last error %d)", static_cast<int>(err));
     if (!tempPath.empty() && tempPath.back() != '\\' && tempPath.back() != '/') tempPath += '\\';
     out = reserveFallbackName(tempPath, createNewFile);
   }
-  logMessage(L"tempFile is %S", out.c_str());
+  logMessage("tempFile is %S", out.c_str());
   return out;
 }
 

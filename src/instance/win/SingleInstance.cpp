@@ -27,13 +27,13 @@ constexpr DWORD kPidRetryDelayMs = 100;
 HANDLE heldSemaphore = nullptr;
 
 void logSemaphore(const std::string& name, DWORD error, HANDLE handle) {
-  logMessage(L"semaphore name %S, code %d, value %p", name.c_str(), static_cast<int>(error), handle);
+  logMessage("semaphore name %S, code %d, value %p", name.c_str(), static_cast<int>(error), handle);
 }
 
 // A name that would outgrow its buffer is refused: the instance runs as a first
 // instance without a semaphore, and the Java side gets no semaphore name.
 void logNameTooLong(const std::string& base) {
-  logError(L"semaphore name of more than %d bytes refused (%d bytes before the number): running without a semaphore",
+  logError("semaphore name of more than %d bytes refused (%d bytes before the number): running without a semaphore",
            static_cast<int>(kSemaphoreNameLimit - 1), static_cast<int>(base.size()));
 }
 
@@ -49,7 +49,7 @@ std::string systemObjectName(const std::string& name) {
   bool lossy = false;
   std::string narrow = toNarrow(fitted, &lossy);
   if (lossy) return name;
-  logMessage(L"semaphore name %S is longer than the system takes: using %S", name.c_str(), narrow.c_str());
+  logMessage("semaphore name %S is longer than the system takes: using %S", name.c_str(), narrow.c_str());
   return narrow;
 }
 
@@ -82,7 +82,7 @@ bool madeByTrustedAccount(HANDLE semaphore) {
   if (!isServiceProcess) return true;
   std::string owner = ownerOfObject(semaphore, SE_KERNEL_OBJECT);
   if (isTrustedOwner(owner, processAccountSid(), false)) return true;
-  logMessage(L"semaphore owner %S: not an instance", owner.c_str());
+  logMessage("semaphore owner %S: not an instance", owner.c_str());
   return false;
 }
 
@@ -100,11 +100,11 @@ void guardInstance(const std::string& instanceKey) {
     return;
   }
 
-  logMessage(L"single instance mode");
+  logMessage("single instance mode");
   std::optional<std::string> name = semaphoreName(base, std::nullopt);
   if (!name) {
     logNameTooLong(base);
-    logMessage(L"single instance mode cannot hold without a semaphore: running as first instance");
+    logMessage("single instance mode cannot hold without a semaphore: running as first instance");
     recordProcessId(instanceKey);
     return;
   }
@@ -126,9 +126,9 @@ void guardInstance(const std::string& instanceKey) {
     Sleep(kPidRetryDelayMs);
     other = readOtherProcessId(instanceKey);
   }
-  logMessage(L"other pid %d", static_cast<int>(other));
+  logMessage("other pid %d", static_cast<int>(other));
   if (other != 0 && getConfigInt(keys::kRaiseFirstInstance) != 0) activateProcessWindows(other, true);
-  logMessage(L"exiting");
+  logMessage("exiting");
   exitLauncher(0);
 }
 
@@ -141,13 +141,13 @@ void recordProcessId(const std::string& instanceKey) {
   LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, kPidsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                             &raw, nullptr);
   if (rc != ERROR_SUCCESS) {
-    logMessage(L"RegCreateKeyExA failed (%d)", static_cast<int>(rc));
+    logMessage("RegCreateKeyExA failed (%d)", static_cast<int>(rc));
     return;
   }
   UniqueHkey key(raw);
   DWORD pid = GetCurrentProcessId();
   rc = RegSetValueExA(key.get(), instanceKey.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof pid);
-  if (rc != ERROR_SUCCESS) logMessage(L"RegSetValueExA failed (%d)", static_cast<int>(rc));
+  if (rc != ERROR_SUCCESS) logMessage("RegSetValueExA failed (%d)", static_cast<int>(rc));
 }
 
 DWORD readOtherProcessId(const std::string& instanceKey) {

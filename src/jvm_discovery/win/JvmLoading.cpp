@@ -40,7 +40,7 @@ std::optional<std::wstring> currentPath() {
     return value;
   DWORD err = GetLastError();
   if (err == ERROR_ENVVAR_NOT_FOUND || err == ERROR_SUCCESS) return std::wstring();
-  logError(L"GetEnvironmentVariableW PATH failed (%d), PATH left as it is", static_cast<int>(err));
+  logError("GetEnvironmentVariableW PATH failed (%d), PATH left as it is", static_cast<int>(err));
   return std::nullopt;
 }
 
@@ -57,7 +57,7 @@ void setPath(const std::wstring& value, const std::wstring& previous, const wcha
   logMessage(okLine, value.c_str());
   std::wstring entry = L"PATH=" + value;
   if (_wputenv(entry.c_str()) != 0) {
-    logError(L"_wputenv PATH failed, PATH set back");
+    logError("_wputenv PATH failed, PATH set back");
     SetEnvironmentVariableW(L"PATH", previous.c_str());
   }
 }
@@ -65,17 +65,17 @@ void setPath(const std::wstring& value, const std::wstring& previous, const wcha
 // A narrow path list in its wide form; false (logged) when it has none.
 bool widePathText(const std::string& narrow, std::wstring& wide) {
   if (fileApiToWide(narrow, wide)) return true;
-  logError(L"path not convertible from code page %u, PATH left as it is: %S", fileApiCodePage(), narrow.c_str());
+  logError("path not convertible from code page %u, PATH left as it is: %S", fileApiCodePage(), narrow.c_str());
   return false;
 }
 
 HMODULE tryJvmDll(const std::string& binDirectory, const std::string& variant) {
   std::string path = binDirectory + "\\" + variant + "\\jvm.dll";
   bool exists = fileExists(path);
-  logMessage(L"Trying %S (exists %d)", path.c_str(), exists ? 1 : 0);
+  logMessage("Trying %S (exists %d)", path.c_str(), exists ? 1 : 0);
   HMODULE library = LoadLibraryA(path.c_str());
   DWORD err = GetLastError();
-  if (exists && library == nullptr) logMessage(L"Failed with error code %d", static_cast<int>(err));
+  if (exists && library == nullptr) logMessage("Failed with error code %d", static_cast<int>(err));
   return library;
 }
 
@@ -103,7 +103,7 @@ void setNativeLibraryPath() {
   // Runs in the process that will run the JVM, and only there.
   leaveCurrentDirectoryOutOfLibrarySearch();
   std::string list = getConfigString(keys::kNativeLibraryDirs, kTextBufferSize);
-  logMessage(L"native lib dir is %S", list.c_str());
+  logMessage("native lib dir is %S", list.c_str());
   expandVariablesNarrow(list);
   std::string value;
   for (const std::string& entry : splitList(list)) {
@@ -119,7 +119,7 @@ void setNativeLibraryPath() {
 }
 
 HMODULE loadJvmDll(const std::string& javaExe) {
-  logMessage(L"Trying to load JVM-DLL from %S", javaExe.c_str());
+  logMessage("Trying to load JVM-DLL from %S", javaExe.c_str());
   HMODULE library = loadJvmDllFromBin(javaExe);
   if (library != nullptr) return library;
   library = loadJvmDllFromBin(privateJrePathOf(javaExe));
@@ -132,7 +132,7 @@ bool resolveCreateJavaVM(HMODULE library) {
   FARPROC entry = GetProcAddress(library, "JNI_CreateJavaVM");
   DWORD err = GetLastError();
   if (entry == nullptr) {
-    logMessage(L"GetProcAddress(JNI_CreateJavaVM) failed (%d)", static_cast<int>(err));
+    logMessage("GetProcAddress(JNI_CreateJavaVM) failed (%d)", static_cast<int>(err));
     return false;
   }
   createJavaVMEntry = reinterpret_cast<CreateJavaVMFunction>(reinterpret_cast<void*>(entry));

@@ -20,7 +20,7 @@ std::vector<HMODULE> loadCRuntimeFrom(const std::string& binDirectory) {
       std::string path = binDirectory + "\\" + entry.cFileName;
       HMODULE library = LoadLibraryA(path.c_str());
       DWORD err = GetLastError();
-      logMessage(L"Loading %S (%d)", path.c_str(), library ? 0 : static_cast<int>(err));
+      logMessage("Loading %S (%d)", path.c_str(), library ? 0 : static_cast<int>(err));
       if (library != nullptr) loaded.push_back(library);
     } while (FindNextFileA(find.get(), &entry));
   }
@@ -47,7 +47,7 @@ std::string javaSearchPlaces(const std::string& pathValue) {
 void leaveCurrentDirectoryOutOfLibrarySearch() {
   BOOL set = SetDllDirectoryW(L"");
   DWORD err = GetLastError();
-  if (!set) logMessage(L"SetDllDirectoryW failed (%d)", static_cast<int>(err));
+  if (!set) logMessage("SetDllDirectoryW failed (%d)", static_cast<int>(err));
 }
 
 }  // namespace wendle

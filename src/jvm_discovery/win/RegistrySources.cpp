@@ -106,30 +106,30 @@ std::optional<JvmCandidate> scanLocatedJvms(HKEY hive, bool allowAllLocated, con
 bool previousInstallationInView(HKEY hive, REGSAM view, std::string& javaExe, std::string& version,
                                 const VersionList& minimum, const VersionList& maximum) {
   std::string appId = getConfigString(keys::kApplicationId, kTextBuffer);
-  logMessage(L"checking app id %S (%d, %p)", appId.c_str(), static_cast<int>(view), static_cast<void*>(hive));
+  logMessage("checking app id %S (%d, %p)", appId.c_str(), static_cast<int>(view), static_cast<void*>(hive));
   if (appId.empty()) return false;
   HKEY raw = nullptr;
   LSTATUS status = RegOpenKeyExA(hive, kInstallationsKey, 0, KEY_READ | view, &raw);
   if (status != ERROR_SUCCESS) {
-    logMessage(L"could not open installation node %d", static_cast<int>(status));
+    logMessage("could not open installation node %d", static_cast<int>(status));
     return false;
   }
   UniqueHkey key(raw);
   std::string installations;
   status = queryString(key.get(), appId.c_str(), installations, kTextBuffer);
   if (status != ERROR_SUCCESS || installations.empty()) {
-    logMessage(L"could not query value node %d", static_cast<int>(status));
+    logMessage("could not query value node %d", static_cast<int>(status));
     return false;
   }
-  logMessage(L"found installations: %S", installations.c_str());
+  logMessage("found installations: %S", installations.c_str());
   for (const std::string& directory : splitList(installations)) {
     std::string candidate = directory + "\\jre";
     if (!locateJavaExe(javaExe, candidate)) {
-      logMessage(L"did not find java in %S", candidate.c_str());
+      logMessage("did not find java in %S", candidate.c_str());
       continue;
     }
     if (checkJavaExe(javaExe, version, minimum, maximum, false)) return true;
-    logMessage(L"java version did not match in %S", candidate.c_str());
+    logMessage("java version did not match in %S", candidate.c_str());
   }
   return false;
 }
@@ -152,7 +152,7 @@ std::vector<std::string> subkeyNames(HKEY key, EnumKeyFunction enumerate) {
     // Any other error ends the scan: a key deleted meanwhile would give the same
     // error at every index.
     if (status != ERROR_SUCCESS) {
-      if (status != ERROR_NO_MORE_ITEMS) logMessage(L"RegEnumKeyExA failed (%d)", static_cast<int>(status));
+      if (status != ERROR_NO_MORE_ITEMS) logMessage("RegEnumKeyExA failed (%d)", static_cast<int>(status));
       break;
     }
     names.emplace_back(name.data(), nameSize);
@@ -180,7 +180,7 @@ bool findRegisteredJvm(std::string& javaExe, std::string& version, const Version
   if (allowAllLocated) {
     JvmCandidate found;
     if (findJavaSoftJvm(found.javaExe, found.version, minimum, maximum)) {
-      logMessage(L"found sun %S %S", found.javaExe.c_str(), found.version.c_str());
+      logMessage("found sun %S %S", found.javaExe.c_str(), found.version.c_str());
       javaSoft = found;
     }
   }
@@ -188,7 +188,7 @@ bool findRegisteredJvm(std::string& javaExe, std::string& version, const Version
   std::optional<JvmCandidate> perUser = scanLocatedJvms(HKEY_CURRENT_USER, allowAllLocated, minimum, maximum);
   std::optional<JvmCandidate> perMachine = scanLocatedJvms(HKEY_LOCAL_MACHINE, allowAllLocated, minimum, maximum);
   located = chooseLocated(perUser, perMachine);
-  if (located) logMessage(L"found located %S %S", located->javaExe.c_str(), located->version.c_str());
+  if (located) logMessage("found located %S %S", located->javaExe.c_str(), located->version.c_str());
   std::optional<JvmCandidate> chosen = chooseRegistered(javaSoft, located);
   if (!chosen) return false;
   javaExe = chosen->javaExe;

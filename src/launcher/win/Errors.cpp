@@ -48,7 +48,7 @@ void writeStdout(const std::wstring& text) { writeWide(STD_OUTPUT_HANDLE, text);
 
 void showError(const std::wstring& text) {
   // The log keeps what the user was shown, also when a message box could not appear.
-  logMessage(L"showing error: %s", text.c_str());
+  logMessage("showing error: %s", text.c_str());
   std::wstring composed = text;
   if (const wchar_t* log = getLogPath()) {
     std::wstring longPath;
@@ -61,7 +61,7 @@ void showError(const std::wstring& text) {
     std::wstring caption = getMessage(keys::kMsgErrorCaption);
     int r = MessageBoxW(nullptr, composed.c_str(), caption.c_str(), MB_ICONERROR);
     DWORD err = GetLastError();
-    if (r == 0) logError(L"MessageBoxW failed (%d)", static_cast<int>(err));
+    if (r == 0) logError("MessageBoxW failed (%d)", static_cast<int>(err));
   } else {
     writeWide(STD_ERROR_HANDLE, composed + L"\n");
   }

@@ -41,7 +41,7 @@ uint32_t configuredStopBudget() {
   std::string text = getConfigStringCopy(keys::kServiceStopBudget);
   const char* error = nullptr;
   uint32_t seconds = parseStopBudget(text, error);
-  if (error) logMessage(L"stop budget %S ignored", text.c_str());
+  if (error) logMessage("stop budget %S ignored", text.c_str());
   return seconds;
 }
 
@@ -52,12 +52,11 @@ DWORD preShutdownTimeoutMs(uint32_t stopBudgetSeconds) {
 bool readInstallOptions(InstallOptions& options, HANDLE input) {
   const char* error = nullptr;
   std::wstring name;
-  // An absent key reads as the empty text (the entry it adds changes nothing).
-  std::map<int32_t, std::string>& settings = configStore().settings;
-  if (parseDelayedStart(settings[keys::kServiceDelayedStart], options.delayedStart, error) &&
-      parseRecoveryActions(settings[keys::kServiceRecovery], options.recovery, error) &&
-      parseResetSeconds(settings[keys::kServiceFailureReset], options.resetSeconds, error)) {
-    if (!wideFromCodePage(CP_ACP, settings[keys::kServiceAccount], options.accountName) ||
+  // An absent key reads as the empty text.
+  if (parseDelayedStart(getConfigStringCopy(keys::kServiceDelayedStart), options.delayedStart, error) &&
+      parseRecoveryActions(getConfigStringCopy(keys::kServiceRecovery), options.recovery, error) &&
+      parseResetSeconds(getConfigStringCopy(keys::kServiceFailureReset), options.resetSeconds, error)) {
+    if (!wideFromCodePage(CP_ACP, getConfigStringCopy(keys::kServiceAccount), options.accountName) ||
         !wideFromCodePage(CP_ACP, serviceName, name))
       error = "the account does not convert";
     else if (classifyAccount(options.accountName, name, options.account, error) &&

@@ -102,7 +102,7 @@ void HostControl::reportStopProgress(DWORD waitHintMs) {
 }
 
 void HostControl::handleControl(DWORD control) {
-  logMessage(L"control handler request %d", static_cast<int>(control));
+  logMessage("control handler request %d", static_cast<int>(control));
   const wchar_t* failureFormat = L"SetServiceStatus 3 failed %d";
   EnterCriticalSection(&lock_);
   // Pre-shutdown is a stop only where it was accepted (with a stop budget).
@@ -126,14 +126,14 @@ void HostControl::handleControl(DWORD control) {
   }
   LeaveCriticalSection(&lock_);
   if (stopped) {
-    logMessage(L"service already stopped");
+    logMessage("service already stopped");
     return;
   }
   if (stop) sendShutdown(0);
 }
 
 void HostControl::sendShutdown(int code) {
-  logMessage(L"sending shutdown1 %d", code);
+  logMessage("sending shutdown1 %d", code);
   EnterCriticalSection(&lock_);
   bool again = shutdownSent_;
   shutdownSent_ = true;
@@ -141,11 +141,11 @@ void HostControl::sendShutdown(int code) {
   UniqueHandle input = std::move(childInput_);
   LeaveCriticalSection(&lock_);
   if (again) {
-    logMessage(L"shutdown already sent");
+    logMessage("shutdown already sent");
     return;
   }
   if (!input) {
-    logMessage(L"no child input yet: the child will not be started");
+    logMessage("no child input yet: the child will not be started");
     return;
   }
   std::string line = formatA("%d\n", code);
@@ -153,11 +153,11 @@ void HostControl::sendShutdown(int code) {
   BOOL ok = WriteFile(input.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   DWORD err = GetLastError();
   if (!ok) {
-    logMessage(L"sending shutdown failed");
-    logMessage(L"error code %d", static_cast<int>(err));
+    logMessage("sending shutdown failed");
+    logMessage("error code %d", static_cast<int>(err));
   }
   input.reset();  // the child sees the end of its input
-  logMessage(L"shutdown sent");
+  logMessage("shutdown sent");
 }
 
 HostControl& hostControl() {
@@ -173,7 +173,7 @@ DWORD WINAPI serviceControlHandler(DWORD control, DWORD, LPVOID, LPVOID) {
 // Logging is all it does: the event counts as handled, so the default
 // handler, which would end the process, does not run.
 BOOL WINAPI consoleControlHandler(DWORD) {
-  logMessage(L"ConsoleCtrlHandler event");
+  logMessage("ConsoleCtrlHandler event");
   return TRUE;
 }
 

@@ -30,14 +30,14 @@ bool toWideText(const char* text, UINT codePage, std::wstring& out) {
   int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
   DWORD err = GetLastError();
   if (n <= 0) {
-    logMessage(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    logMessage("MultiByteToWideChar failed (%d)", static_cast<int>(err));
     return false;
   }
   out.resize(static_cast<size_t>(n));
   n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, out.data(), n);
   err = GetLastError();
   if (n <= 0) {
-    logMessage(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    logMessage("MultiByteToWideChar failed (%d)", static_cast<int>(err));
     return false;
   }
   return true;
@@ -54,14 +54,14 @@ bool buildChildCommandLine(DWORD argc, LPSTR* argv, std::wstring& line) {
   splitCommandLine(GetCommandLineW(), own);
   std::wstring name;
   if (!toWideText(serviceName.c_str(), CP_ACP, name)) {
-    logError(L"the service name does not convert to wide text");
+    logError("the service name does not convert to wide text");
     return false;
   }
   std::vector<std::wstring> parameters;
   for (DWORD i = 1; i < argc; ++i) {
     std::wstring parameter;
     if (argv[i] == nullptr || !toWideText(argv[i], CP_ACP, parameter)) {
-      logError(L"start parameter %d does not convert to wide text", static_cast<int>(i));
+      logError("start parameter %d does not convert to wide text", static_cast<int>(i));
       return false;
     }
     parameters.push_back(std::move(parameter));
@@ -70,11 +70,11 @@ bool buildChildCommandLine(DWORD argc, LPSTR* argv, std::wstring& line) {
   if (exePath.empty()) return false;  // logged by moduleFileNameW
   std::wstring refused;
   if (!childCommandLine(exePath, own, name, parameters, line, refused)) {
-    logError(L"cannot pass %s to the service child: it holds both kinds of quote", refused.c_str());
+    logError("cannot pass %s to the service child: it holds both kinds of quote", refused.c_str());
     return false;
   }
   if (!childCommandLineFits(line)) {
-    logError(L"child command line too long (%d characters, at most %d)", static_cast<int>(line.size()),
+    logError("child command line too long (%d characters, at most %d)", static_cast<int>(line.size()),
              static_cast<int>(kChildCommandLineLimit - 1));
     return false;
   }
@@ -130,7 +130,7 @@ UniqueHandle createServiceJob() {
   if (job && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
     job.reset();
   DWORD err = GetLastError();
-  if (!job) logMessage(L"no job (%d)", static_cast<int>(err));
+  if (!job) logMessage("no job (%d)", static_cast<int>(err));
   return job;
 }
 
@@ -151,10 +151,10 @@ bool waitForChild(HANDLE child, HANDLE job, HostControl& control, uint32_t budge
     control.reportStopProgress(left + kStopSpareMs);
     if (WaitForSingleObject(child, left < kStopProgressMs ? left : kStopProgressMs) == WAIT_OBJECT_0) return false;
   }
-  logMessage(L"stop budget of %d seconds ran out", static_cast<int>(budgetSeconds));
+  logMessage("stop budget of %d seconds ran out", static_cast<int>(budgetSeconds));
   BOOL ended = TerminateJobObject(job, ERROR_PROCESS_ABORTED);
   DWORD err = GetLastError();
-  if (!ended) logMessage(L"job not ended (%d)", static_cast<int>(err));
+  if (!ended) logMessage("job not ended (%d)", static_cast<int>(err));
   control.reportStopProgress(kStopSpareMs);
   WaitForSingleObject(child, kStopSpareMs);
   return true;
@@ -172,10 +172,10 @@ DWORD childCreationFlags(const std::string& name) {
       // Only a priority class: other bits would start the child suspended,
       // debugged by the host, or otherwise never running.
       if (isPriorityClass(value)) {
-        logMessage(L"using priority %d", static_cast<int>(value));
+        logMessage("using priority %d", static_cast<int>(value));
         priority = value;
       } else {
-        logMessage(L"priority value %d is not a priority class, using normal priority", static_cast<int>(value));
+        logMessage("priority value %d is not a priority class, using normal priority", static_cast<int>(value));
       }
     }
   }
@@ -183,14 +183,14 @@ DWORD childCreationFlags(const std::string& name) {
 }
 
 void drainPipe(HANDLE pipe, PipeReader read) {
-  logMessage(L"consuming output");
+  logMessage("consuming output");
   std::vector<char> buffer(kDrainBufferSize);
   DWORD got = 0;
   // A read of 0 bytes is not the end: it follows a zero-length write. Only a
   // failed read (the child's side closed) ends the loop.
   while (read(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
   }
-  logMessage(L"consuming output done");
+  logMessage("consuming output done");
 }
 
 DWORD WINAPI drainChildOutput(LPVOID readEnd) {
@@ -200,18 +200,18 @@ DWORD WINAPI drainChildOutput(LPVOID readEnd) {
 }
 
 void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
-  logMessage(L"service main");
+  logMessage("service main");
   HostControl& control = hostControl();
   const uint32_t budget = configuredStopBudget();
   if (budget != 0) control.acceptPreShutdown();
   // Settled here, before the handler or any thread of ours can run.
   serviceName = hostServiceName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
-  logMessage(L"service name is '%S'", serviceName.c_str());
+  logMessage("service name is '%S'", serviceName.c_str());
 
   SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerExA(serviceName.c_str(), serviceControlHandler, nullptr);
   DWORD err = GetLastError();
   if (!handle) {
-    logMessage(L"RegisterServiceCtrlHandler failed (%d)", static_cast<int>(err));
+    logMessage("RegisterServiceCtrlHandler failed (%d)", static_cast<int>(err));
     return;
   }
   control.setStatusHandle(handle);
@@ -242,7 +242,7 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   // From here a stop request writes into the pipe; one that came earlier
   // means the child is not started at all.
   if (!control.attachChildInput(std::move(inputWrite))) {
-    logMessage(L"stop requested before the child started");
+    logMessage("stop requested before the child started");
     control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus failed %d");
     return;
   }
@@ -264,7 +264,7 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
       CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process);
   err = GetLastError();
   if (!started) {
-    logMessage(L"could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));
+    logMessage("could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));
     reportStartFailure();
     return;
   }
@@ -273,7 +273,7 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
     BOOL assigned = AssignProcessToJobObject(job.get(), childProcess.get());
     err = GetLastError();
     if (!assigned) {
-      logMessage(L"no job (%d)", static_cast<int>(err));
+      logMessage("no job (%d)", static_cast<int>(err));
       TerminateProcess(childProcess.get(), ERROR_PROCESS_ABORTED);
       reportStartFailure();
       return;
@@ -292,28 +292,28 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
     CloseHandle(drainThread);  // the thread is not waited for
   } else {
     // Without a reader the child's writes fail rather than block.
-    logMessage(L"CreateThread failed (%d)", static_cast<int>(err));
+    logMessage("CreateThread failed (%d)", static_cast<int>(err));
     CloseHandle(drainEnd);
   }
 
   control.reportRunningUnlessStopping();
-  logMessage(L"registering ConsoleCtrlHandler");
+  logMessage("registering ConsoleCtrlHandler");
   BOOL registered = SetConsoleCtrlHandler(consoleControlHandler, TRUE);
   err = GetLastError();
-  if (!registered) logMessage(L"SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
+  if (!registered) logMessage("SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
 
   waitForChild(childProcess.get(), job.get(), control, budget);
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(childProcess.get(), &exitCode)) exitCode = 0;
-  logMessage(L"process terminated with exit code %d", static_cast<int>(exitCode));
+  logMessage("process terminated with exit code %d", static_cast<int>(exitCode));
 
   if (exitCode == 0 || control.stopRequested()) {
     control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus 10 failed %d");
-    logMessage(L"service stopped set");
+    logMessage("service stopped set");
   }
   childThread.reset();
   childProcess.reset();
-  logMessage(L"exiting");
+  logMessage("exiting");
   ExitProcess(0);
 }
 

@@ -19,7 +19,7 @@ void check(const std::wstring& path, const std::vector<std::string>& trusted, Wr
   bool hasDacl = false;
   std::vector<AccessEntry> dacl;
   if (!readAccess(path, owner, &hasDacl, &dacl)) {
-    logMessage(L"cannot read permissions of %s", path.c_str());
+    logMessage("cannot read permissions of %s", path.c_str());
     return;
   }
   for (const std::string& sid : accountsThatCanChange(hasDacl, dacl, owner, trusted)) report(path, accountName(sid));

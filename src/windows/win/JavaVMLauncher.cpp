@@ -46,7 +46,7 @@ std::string currentPath() {
           kEnvironmentLimit)) {
     DWORD err = GetLastError();
     if (err != ERROR_ENVVAR_NOT_FOUND && err != ERROR_SUCCESS)
-      logError(L"GetEnvironmentVariableW PATH failed (%d)", static_cast<int>(err));
+      logError("GetEnvironmentVariableW PATH failed (%d)", static_cast<int>(err));
     return std::string();
   }
   return toNarrow(path, nullptr);  // a character without a narrow form becomes '?'
@@ -56,36 +56,36 @@ std::string currentPath() {
 }  // namespace
 
 void WinLaunchSystem::loadHelperLibrary(void* env) {
-  logMessage(L"load helper dll");
+  logMessage("load helper dll");
   std::wstring directory;
   if (!fileApiToWide(getConfigString(keys::kInstallationDirectory, kHelperPathBuffer), directory)) {
-    logError(L"installation directory not convertible from code page %u", fileApiCodePage());
+    logError("installation directory not convertible from code page %u", fileApiCodePage());
     return;
   }
   std::wstring path = resolvePathW(directory, false, nullptr);
   if (!path.empty() && path.back() != L'\\') path += L'\\';
   path += L".strandix\\sdxinst.dll";
   if (path.size() >= kHelperPathBuffer) {
-    logError(L"helper dll path too long: %s", path.c_str());
+    logError("helper dll path too long: %s", path.c_str());
     return;
   }
   HMODULE module = LoadLibraryW(path.c_str());
   DWORD err = GetLastError();
-  logMessage(L"helper dll %p %s", static_cast<void*>(module), path.c_str());
+  logMessage("helper dll %p %s", static_cast<void*>(module), path.c_str());
   if (module == nullptr) {
-    logMessage(L"LoadLibraryW failed (%d)", static_cast<int>(err));
+    logMessage("LoadLibraryW failed (%d)", static_cast<int>(err));
     return;
   }
   // The library stays loaded for the life of the process.
   auto registerNatives = reinterpret_cast<RegisterNativesFunction>(
       reinterpret_cast<void*>(GetProcAddress(module, "registerNatives")));
   if (registerNatives == nullptr) {
-    logError(L"did not find register natives in helper dll");
+    logError("did not find register natives in helper dll");
     return;
   }
   if (!callInitFromLauncher(true)) return;
-  if (registerNatives(env, module, reinterpret_cast<void*>(&logError)) == 0) {
-    logError(L"registering helper dll failed");
+  if (registerNatives(env, module, reinterpret_cast<void*>(static_cast<void (*)(const wchar_t*, ...)>(&logError))) == 0) {
+    logError("registering helper dll failed");
     callInitFromLauncher(false);
   }
 }
@@ -94,7 +94,7 @@ void WinLaunchSystem::loadHelperLibrary(void* env) {
 void WinLaunchSystem::vmCreated() { startLeftoverSweep(); }
 
 bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain) {
-  logMessage(L"launching program");
+  logMessage("launching program");
   LaunchPropertyInputs in;
   in.semaphoreName = semaphoreName();
   in.modulePath = getModulePath();
