@@ -117,9 +117,7 @@ void Checker::mainClassArchives(const CheckedSetting& s) {
   std::vector<size_t> archives;
   for (size_t i = 0; i < in_.embeddedNames.size(); ++i) {
     const std::string& name = in_.embeddedNames[i];
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    std::string lower = asciiLower(name);
     if ((endsWith(lower, ".jar") || endsWith(lower, ".zip")) && !namesRuntime(name)) archives.push_back(i);
   }
   bool classPath = in_.unreadable.count(keys::kClassPath) > 0;  // given, with a mistake
@@ -304,10 +302,7 @@ void Checker::characters(const CheckedSetting& s) {
 
 bool namesRuntime(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
-  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::transform(file.begin(), file.end(), file.begin(),
-                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return file == kRuntimeJarName;
+  return asciiLower(slash == std::string::npos ? path : path.substr(slash + 1)) == kRuntimeJarName;
 }
 
 void Checker::runtime() {

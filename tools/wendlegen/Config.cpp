@@ -23,13 +23,6 @@ namespace wendle::gen {
 namespace fs = std::filesystem;
 namespace {
 
-// Embedded names compare without regard to ASCII case, as the file system compares them.
-std::string asciiLower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return text;
-}
-
 // Where each key came from, to report two settings that write the same key.
 using Origins = std::map<int32_t, std::string>;
 
@@ -635,13 +628,7 @@ bool Parser::run(const toml::table& root) {
 }
 
 bool isRuntimeName(const std::string& embeddedName) {
-  if (embeddedName.size() != std::strlen(kRuntimeJarName)) return false;
-  for (size_t i = 0; i < embeddedName.size(); ++i) {
-    char c = embeddedName[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kRuntimeJarName[i]) return false;
-  }
-  return true;
+  return asciiLower(embeddedName) == kRuntimeJarName;
 }
 
 // Fills in what the configuration leaves to the build tool (BuildOptions). A

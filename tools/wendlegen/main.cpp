@@ -74,10 +74,7 @@ std::string defaultOutput(const std::string& config) {
 }
 
 bool endsWithExe(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return tail == ".exe";
+  return path.size() >= 4 && wendle::gen::asciiLower(path.substr(path.size() - 4)) == ".exe";
 }
 
 int runBuild(const std::string& config, std::string out, std::string stub, const std::string& runtime,

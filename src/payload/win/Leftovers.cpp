@@ -10,6 +10,7 @@
 #include <aclapi.h>
 
 #include "fs/Paths.h"
+#include "fs/win/Security.h"
 #include "launcher/Log.h"
 #include "launcher/ProcessState.h"
 #include "launcher/win/Handles.h"
@@ -25,17 +26,7 @@ UniqueHandle sweepThread;
 
 }  // namespace
 
-std::string ownerOf(HANDLE object) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  std::string sid;
-  if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                      &descriptor) == ERROR_SUCCESS &&
-      owner != nullptr)
-    sid.assign(static_cast<const char*>(owner), GetLengthSid(owner));
-  LocalFree(descriptor);
-  return sid;
-}
+std::string ownerOf(HANDLE object) { return ownerOfObject(object, SE_FILE_OBJECT); }
 
 bool ownedByThisAccount(HANDLE object, const std::wstring& path, const std::string& accountOwner) {
   bool ours = !accountOwner.empty() && ownerOf(object) == accountOwner;
