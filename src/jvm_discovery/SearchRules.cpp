@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ConfigKeys.h"
 #include "jvm_discovery/VersionRules.h"
-#include "payload/ConfigKeys.h"
 
 namespace wendle {
 namespace {

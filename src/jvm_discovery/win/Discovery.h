@@ -16,6 +16,12 @@
 
 namespace wendle {
 
+// --- The launch steps of this room, in the order the launch driver calls them
+// Puts the configured native library directories in front of PATH.
+void setNativeLibraryPath();
+// Finds a Java runtime and loads its library; false after its messages were shown.
+bool LoadDLL();
+
 // --- Version cache (HKEY_CURRENT_USER "SOFTWARE\brackwater\wendle\jvms\<path with />")
 // The registry key of a canonical java executable path; empty when the path
 // cannot be converted character by character.

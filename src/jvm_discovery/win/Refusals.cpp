@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "base/ConfigKeys.h"
+#include "base/Log.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/RuntimeRelease.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/Log.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {

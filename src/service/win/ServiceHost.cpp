@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/CommandLine.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
-#include "launcher/CommandLine.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
-#include "launcher/win/LaunchSteps.h"
 #include "service/ChildCommandLine.h"
 #include "service/win/InstallOptions.h"
 #include "service/win/ServiceControl.h"

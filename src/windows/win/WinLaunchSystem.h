@@ -4,9 +4,14 @@
 
 #include <windows.h>
 
+#include "base/CommandLine.h"
 #include "windows/VmOptions.h"
 
 namespace wendle {
+
+// The launch step: creates the JVM and calls the Java-side main; false when either failed.
+bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain);
+
 
 class WinLaunchSystem : public LaunchSystem {
  public:
