@@ -8,6 +8,7 @@
 #include "base/win/BufferCall.h"
 #include "base/win/CodePages.h"
 #include "base/win/LogFile.h"
+#include "base/Text.h"
 
 namespace wendle {
 namespace {
@@ -16,10 +17,8 @@ namespace {
 MessageSource messageSource = nullptr;
 ExitCleanup exitCleanup = nullptr;
 
-constexpr size_t kTextLimit = 6000;
-
 std::wstring limited(std::wstring text) {
-  if (text.size() > kTextLimit - 1) text.resize(kTextLimit - 1);
+  if (text.size() > kTextBufferSize - 1) text.resize(kTextBufferSize - 1);
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include "base/Log.h"
 #include "base/ProcessState.h"
 #include "base/win/Handles.h"
+#include "base/Text.h"
 #include "fs/Paths.h"
 #include "fs/TempDir.h"
 #include "fs/win/FileIdentity.h"
@@ -30,7 +31,7 @@ namespace wendle {
 namespace {
 
 constexpr int kDirAttempts = 10;
-constexpr size_t kPathLimit = 6000;
+constexpr size_t kPathLimit = kTextBufferSize;
 
 std::vector<std::string> splitNames(const std::string& list) {
   std::vector<std::string> names;
