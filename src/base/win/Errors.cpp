@@ -13,10 +13,6 @@
 namespace wendle {
 namespace {
 
-// Set by the entry before any other thread exists; read only afterwards.
-MessageSource messageSource = nullptr;
-ExitCleanup exitCleanup = nullptr;
-
 std::wstring limited(std::wstring text) {
   if (text.size() > kTextBufferSize - 1) text.resize(kTextBufferSize - 1);
   return text;
@@ -44,10 +40,6 @@ void writeWide(DWORD which, const std::wstring& text) {
 }
 
 }  // namespace
-
-void setMessageSource(MessageSource source) { messageSource = source; }
-void setExitCleanup(ExitCleanup cleanup) { exitCleanup = cleanup; }
-std::wstring messageText(int32_t key) { return messageSource ? messageSource(key) : std::wstring(); }
 
 void writeStdout(const std::wstring& text) { writeWide(STD_OUTPUT_HANDLE, text); }
 
@@ -88,7 +80,7 @@ void showErrorMessage(int key, const char* argument) {
 }
 
 void exitLauncher(int code) {
-  if (exitCleanup) exitCleanup();
+  runExitCleanup();
   ExitProcess(static_cast<UINT>(code));
 }
 

@@ -28,6 +28,10 @@
 #include "payload/win/OwnExecutable.h"
 
 namespace wendle {
+
+// Every exit through exitLauncher (base) removes the extraction directory.
+[[maybe_unused]] const bool cleanupInstalled = (setExitCleanup(&removeExtractionDir), true);
+
 namespace {
 
 constexpr int kDirAttempts = 10;
