@@ -31,7 +31,8 @@ bool LoadDLL();
 // cannot be converted character by character.
 std::string versionCacheKey(const std::string& javaExe);
 // A hit needs an 8-byte "LastWriteTime" equal to lastWrite and a readable
-// "Version" that fits the 2000-character buffer and is not a truncated text.
+// "Version" that fits the 2000-character buffer and that isUsableCachedVersion
+// accepts: every use of the cache takes exactly what this returns.
 bool readVersionCache(const std::string& javaExe, uint64_t lastWrite, std::string& version);
 // Writes the stamp, then the version (without terminator); failures are ignored.
 void writeVersionCache(const std::string& javaExe, uint64_t lastWrite, const std::string& version);

@@ -182,7 +182,7 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
     version.clear();
     bool known = false;
     std::string cached;
-    if (readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached)) {
+    if (readVersionCache(javaExe, lastWrite, cached)) {
       version = cached;
       known = true;
       logMessage("got version from registry %S", version.c_str());
@@ -220,7 +220,7 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
 std::string knownVersionOf(const std::string& javaExe) {
   uint64_t lastWrite = 0;
   std::string cached;
-  if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached))
+  if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached))
     return cached;
   const JvmCandidate* found = foundFor(javaExe);
   return found == nullptr ? std::string() : found->version;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "base/ConfigKeys.h"
@@ -11,6 +12,7 @@
 #include "base/Log.h"
 #include "base/win/BufferCall.h"
 #include "base/Text.h"
+#include "base/win/PathVariable.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "jvm_discovery/win/LibraryPlaces.h"
@@ -22,6 +24,14 @@ namespace {
 
 constexpr int32_t kVersionBoundBuffer = 2000;
 
+// The accepted candidate becomes the result, whether or not its library loads.
+bool accept(SearchResult& result, const std::string& javaExe, const std::string& version, const std::string& location,
+            JvmSource source) {
+  result = SearchResult{javaExe, version, location, source, nullptr};
+  result.library = loadJvmDll(result.javaExe);
+  return result.library != nullptr;
+}
+
 // A location file names a preferred or installer-chosen runtime directory.
 bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* hasLine, const wchar_t* usingLine,
                      const VersionList& minimum, const VersionList& maximum) {
@@ -31,17 +41,13 @@ bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* h
   std::string javaExe, version;
   if (!checkLocation(javaExe, version, line, minimum, maximum, false)) return false;
   logMessage("%s", usingLine);
-  result = SearchResult{javaExe, version, line, JvmSource::Location, nullptr};
-  result.library = loadJvmDll(result.javaExe);
-  return result.library != nullptr;
+  return accept(result, javaExe, version, line, JvmSource::Location);
 }
 
-// The accepted candidate becomes the result, whether or not its library loads.
-bool accept(SearchResult& result, const std::string& javaExe, const std::string& version, const std::string& location,
-            JvmSource source) {
-  result = SearchResult{javaExe, version, location, source, nullptr};
-  result.library = loadJvmDll(result.javaExe);
-  return result.library != nullptr;
+// The messages for a search that ended without a usable runtime.
+void showFailureMessages(const SearchResult& result) {
+  for (const FailureMessage& message : failureMessages(result.source))
+    showErrorMessage(message.key, message.withLocation ? result.location.c_str() : message.fixedArgument);
 }
 
 }  // namespace
@@ -85,15 +91,13 @@ bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const 
   return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false);
 }
 
-static DWORD pathVariable(char* buffer, DWORD size) { return GetEnvironmentVariableA("PATH", buffer, size); }
-
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
                      const VersionList& maximum) {
   std::string found;
-  // The system's order less the current directory.
-  std::string pathValue;
-  if (!callWithBuffer(pathValue, pathVariable, 32767)) pathValue.clear();
-  const std::string places = javaSearchPlaces(pathValue);
+  // The system's order less the current directory; PATH in the file
+  // functions' code page, as SearchPathA reads it (unreadable: no PATH folders).
+  std::optional<std::wstring> path = readPathVariable(nullptr);
+  const std::string places = javaSearchPlaces(path ? toNarrow(*path, nullptr) : std::string());
   if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
         return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);
       }))
@@ -206,7 +210,7 @@ bool LoadDLL() {
   SearchResult result = searchJvm();
   if (result.source == JvmSource::None) {
     logError("No JVM found");
-    showErrorMessage(keys::kMsgNoJvm, "64");
+    showFailureMessages(result);
     return false;
   }
   recordSelectedJvm(result.javaExe, result.version);
@@ -220,14 +224,7 @@ bool LoadDLL() {
     logMessage("Loading of JVM-DLL successful");
     return true;
   }
-  for (const FailureMessage& message : failureMessages(result.source)) {
-    if (message.withLocation)
-      showErrorMessage(message.key, result.location.c_str());
-    else if (message.key == keys::kMsgNoJvm)
-      showErrorMessage(message.key, "64");
-    else
-      showErrorMessage(message.key, static_cast<const char*>(nullptr));
-  }
+  showFailureMessages(result);
   return false;
 }
 
