@@ -7,8 +7,9 @@
 
 namespace wendle {
 namespace {
-// Room for the longest value Windows keeps (32767 characters) and a terminator.
-constexpr DWORD kPathValueLimit = 32768;
+// Windows' limit for a variable, terminator included: GetEnvironmentVariableW
+// takes no larger buffer (its size in bytes must fit 16 bits).
+constexpr DWORD kPathValueLimit = 32767;
 }  // namespace
 
 std::optional<std::wstring> readPathVariable(const char* failedLine) {

@@ -39,15 +39,25 @@ void writeVersionCache(const std::string& javaExe, uint64_t lastWrite, const std
 
 // --- Validation of a runtime
 constexpr size_t kVersionTextLimit = 2000;
+// The versions validation learned for canonical java executables during one
+// search, for the relative pass and for the refusal of a runtime whose jvm.dll
+// does not load (a handful: a list, which costs the launcher less than a map).
+// searchJvm owns one and hands it down; a call outside a search passes none.
+struct FoundVersions {
+  std::vector<JvmCandidate> list;
+  void record(const std::string& javaExe, const std::string& version);
+  const JvmCandidate* find(const std::string& javaExe) const;
+};
 constexpr DWORD kVersionRunLimitMs = 60000;
 // The runtime's java executable: dir\jre\bin\java.exe, else dir\bin\java.exe.
 // With the JDK requirement set, true only when dir\lib\tools.jar exists.
 bool locateJavaExe(std::string& javaExe, const std::string& directory);
 // Canonicalises javaExe in place, finds its version (cache first, else by
 // running it) and tests it against the bounds; with the windowed launcher kind
-// the path becomes ...\javaw.exe, which must exist.
+// the path becomes ...\javaw.exe, which must exist. A version it learns is
+// recorded in found (when given) under the canonical java executable.
 bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList& minimum, const VersionList& maximum,
-                  bool allowBeta);
+                  bool allowBeta, FoundVersions* found = nullptr);
 using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 // Runs "<short path> -version" with standard error in a temporary file and reads
 // the version from its first line. A run still going after limitMs is ended and
@@ -64,8 +74,8 @@ bool readReleaseFileVersion(const std::string& javaExe, std::string& version);
 void logRefusal(const std::string& candidate, const std::string& version, Refusal reason);
 void logRuntimeRefusal(const std::string& javaExe, const std::string& version, Refusal reason);
 // The version known for a canonical java executable without running it: the
-// cache's, else one found for it earlier in this process; empty otherwise.
-std::string knownVersionOf(const std::string& javaExe);
+// cache's, else the one found holds for it; empty otherwise.
+std::string knownVersionOf(const std::string& javaExe, const FoundVersions* found = nullptr);
 
 // --- Registry sources
 using EnumKeyFunction = LSTATUS(WINAPI*)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
@@ -77,7 +87,7 @@ bool readRegistryString(HKEY hive, const std::string& keyPath, const char* value
                         DWORD bufferSize, REGSAM view = 0);
 // Location type Y: JavaSoft keys and located runtimes, ranked.
 bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
-                       const VersionList& maximum);
+                       const VersionList& maximum, FoundVersions* found = nullptr);
 // Location type V: the runtimes current installers register (VendorRegistrations.h)
 // whose version names pass the bounds leniently, highest version first; each
 // refused one is logged.
@@ -86,15 +96,16 @@ std::vector<JvmCandidate> vendorCandidates(const VersionList& minimum, const Ver
 std::vector<std::string> registrySubkeyNames(HKEY key);
 // The "jre" folder of an earlier installation of this application under hive.
 bool findPreviousInstallationJre(HKEY hive, std::string& javaExe, std::string& version, const VersionList& minimum,
-                                 const VersionList& maximum);
+                                 const VersionList& maximum, FoundVersions* found = nullptr);
 
 // --- Packed runtimes
 // Unpacks every lib\*.jar.pack and lib\ext\*.jar.pack whose jar is missing.
 void prepareJre(const std::string& directory);
 
 // --- Loading jvm.dll
-// Tries the variants in the executable's bin directory, then in ..\jre\bin.
-HMODULE loadJvmDll(const std::string& javaExe);
+// Tries the variants in the executable's bin directory, then in ..\jre\bin;
+// a refusal names the version known for javaExe (knownVersionOf with found).
+HMODULE loadJvmDll(const std::string& javaExe, const FoundVersions* found = nullptr);
 // Resolves JNI_CreateJavaVM into createJavaVMEntry.
 bool resolveCreateJavaVM(HMODULE library);
 
@@ -107,12 +118,13 @@ struct SearchResult {
   HMODULE library = nullptr;
 };
 SearchResult searchJvm();
+// The sources of the search; found as for checkJavaExe.
 bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory, const VersionList& minimum,
-                   const VersionList& maximum, bool skipValidation);
+                   const VersionList& maximum, bool skipValidation, FoundVersions* found = nullptr);
 bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name, const VersionList& minimum,
-                              const VersionList& maximum);
+                              const VersionList& maximum, FoundVersions* found = nullptr);
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
-                     const VersionList& maximum);
+                     const VersionList& maximum, FoundVersions* found = nullptr);
 // The first line of a file in the installation directory's .strandix folder.
 bool readLocationFile(const wchar_t* relativeName, std::string& line);
 

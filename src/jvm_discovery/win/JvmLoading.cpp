@@ -102,12 +102,12 @@ void setNativeLibraryPath() {
           L"Setting PATH (native libs) %s failed with error %d");
 }
 
-HMODULE loadJvmDll(const std::string& javaExe) {
+HMODULE loadJvmDll(const std::string& javaExe, const FoundVersions* found) {
   logMessage("Trying to load JVM-DLL from %S", javaExe.c_str());
   HMODULE library = loadJvmDllFromBin(javaExe);
   if (library != nullptr) return library;
   library = loadJvmDllFromBin(privateJrePathOf(javaExe));
-  if (library == nullptr) logRuntimeRefusal(javaExe, knownVersionOf(javaExe), Refusal::NoJvmDll);
+  if (library == nullptr) logRuntimeRefusal(javaExe, knownVersionOf(javaExe, found), Refusal::NoJvmDll);
   return library;
 }
 

@@ -26,22 +26,22 @@ constexpr int32_t kVersionBoundBuffer = 2000;
 
 // The accepted candidate becomes the result, whether or not its library loads.
 bool accept(SearchResult& result, const std::string& javaExe, const std::string& version, const std::string& location,
-            JvmSource source) {
+            JvmSource source, const FoundVersions& found) {
   result = SearchResult{javaExe, version, location, source, nullptr};
-  result.library = loadJvmDll(result.javaExe);
+  result.library = loadJvmDll(result.javaExe, &found);
   return result.library != nullptr;
 }
 
 // A location file names a preferred or installer-chosen runtime directory.
 bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* hasLine, const wchar_t* usingLine,
-                     const VersionList& minimum, const VersionList& maximum) {
+                     const VersionList& minimum, const VersionList& maximum, FoundVersions& found) {
   std::string line;
   if (!readLocationFile(file, line)) return false;
   logMessage(hasLine, line.c_str());
   std::string javaExe, version;
-  if (!checkLocation(javaExe, version, line, minimum, maximum, false)) return false;
+  if (!checkLocation(javaExe, version, line, minimum, maximum, false, &found)) return false;
   logMessage("%s", usingLine);
-  return accept(result, javaExe, version, line, JvmSource::Location);
+  return accept(result, javaExe, version, line, JvmSource::Location, found);
 }
 
 // The messages for a search that ended without a usable runtime.
@@ -72,38 +72,38 @@ bool readLocationFile(const wchar_t* relativeName, std::string& line) {
 }
 
 bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory, const VersionList& minimum,
-                   const VersionList& maximum, bool skipValidation) {
+                   const VersionList& maximum, bool skipValidation, FoundVersions* found) {
   std::string canonical = getFullPath(directory, false);
   prepareJre(canonical);
   bool located = locateJavaExe(javaExe, canonical);
   if (skipValidation) return true;
-  return located && checkJavaExe(javaExe, version, minimum, maximum, true);
+  return located && checkJavaExe(javaExe, version, minimum, maximum, true, found);
 }
 
 bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name, const VersionList& minimum,
-                              const VersionList& maximum) {
+                              const VersionList& maximum, FoundVersions* found) {
   std::string value;
   if (!callWithBuffer<char>(value, [name](char* b, DWORD n) { return GetEnvironmentVariableA(name, b, n); }))
     return false;
   // "/" is below 0x40, never the second byte of a double-byte character.
   for (char& c : value)
     if (c == '/') c = '\\';
-  return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false);
+  return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false, found);
 }
 
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
-                     const VersionList& maximum) {
-  std::string found;
+                     const VersionList& maximum, FoundVersions* found) {
+  std::string onPath;
   // The system's order less the current directory; PATH in the file
   // functions' code page, as SearchPathA reads it (unreadable: no PATH folders).
   std::optional<std::wstring> path = readPathVariable(nullptr);
   const std::string places = javaSearchPlaces(path ? toNarrow(*path, nullptr) : std::string());
-  if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
+  if (!callWithBuffer<char>(onPath, [&places](char* b, DWORD n) {
         return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);
       }))
     return false;
-  javaExe = found;
-  return checkJavaExe(javaExe, version, minimum, maximum, false);
+  javaExe = onPath;
+  return checkJavaExe(javaExe, version, minimum, maximum, false, found);
 }
 
 SearchResult searchJvm() {
@@ -115,9 +115,11 @@ SearchResult searchJvm() {
   logMessage("MinVersion: %S, MaxVersion: %S", minimumText.c_str(), maximumText.c_str());
   VersionList minimum = parseVersion(minimumText);
   VersionList maximum = parseVersion(maximumText);
+  // What validation learns travels to the relative pass and to the refusals.
+  FoundVersions found;
 
   if (tryLocationFile(result, L"\\.strandix\\pref_jre.cfg", L"Has preferred location %S", L"Using preferred location",
-                      minimum, maximum))
+                      minimum, maximum, found))
     return result;
 
   // Each pass works on its own split of the list.
@@ -134,19 +136,19 @@ SearchResult searchJvm() {
       case 'A':
       case 'B':
       case 'R':
-        accepted = checkLocation(javaExe, version, text, minimum, maximum, false);
+        accepted = checkLocation(javaExe, version, text, minimum, maximum, false, &found);
         source = JvmSource::Location;
         break;
       case 'E':
-        accepted = checkEnvironmentVariable(javaExe, version, text.c_str(), minimum, maximum);
+        accepted = checkEnvironmentVariable(javaExe, version, text.c_str(), minimum, maximum, &found);
         source = JvmSource::EnvironmentVariable;
         break;
       case 'S':
-        accepted = checkSearchPath(javaExe, version, minimum, maximum);
+        accepted = checkSearchPath(javaExe, version, minimum, maximum, &found);
         source = JvmSource::PathSearch;
         break;
       case 'Y':
-        accepted = findRegisteredJvm(javaExe, version, minimum, maximum);
+        accepted = findRegisteredJvm(javaExe, version, minimum, maximum, &found);
         location = result.location;  // the registry names no location of its own
         source = JvmSource::Registry;
         break;
@@ -154,19 +156,19 @@ SearchResult searchJvm() {
         // The first registered runtime that validates and whose jvm.dll loads.
         for (const JvmCandidate& candidate : vendorCandidates(minimum, maximum)) {
           javaExe = candidate.javaExe;
-          if (checkJavaExe(javaExe, version, minimum, maximum, false) &&
-              accept(result, javaExe, version, result.location, JvmSource::Registry))
+          if (checkJavaExe(javaExe, version, minimum, maximum, false, &found) &&
+              accept(result, javaExe, version, result.location, JvmSource::Registry, found))
             return result;
         }
         continue;
       default:
         continue;
     }
-    if (accepted && accept(result, javaExe, version, location, source)) return result;
+    if (accepted && accept(result, javaExe, version, location, source, found)) return result;
   }
 
   if (tryLocationFile(result, L"\\.strandix\\inst_jre.cfg", L"Has installer location %S", L"Using installer location",
-                      minimum, maximum))
+                      minimum, maximum, found))
     return result;
 
   // The relative pass runs nothing: a runtime shipped beside the application is
@@ -179,8 +181,8 @@ SearchResult searchJvm() {
     if (!fileExists(javaExe)) continue;
     logMessage("%S exists", javaExe.c_str());
     // Versions are known under the canonical path: "jre\" gives "jre\\bin\java.exe" here.
-    version = knownVersionOf(getFullPath(javaExe, false));
-    if (accept(result, javaExe, version, entry.text, JvmSource::Location)) return result;
+    version = knownVersionOf(getFullPath(javaExe, false), &found);
+    if (accept(result, javaExe, version, entry.text, JvmSource::Location, found)) return result;
   }
 
   struct Hive {
@@ -190,17 +192,17 @@ SearchResult searchJvm() {
                {HKEY_LOCAL_MACHINE, L"found JRE from previous installation (machine) %S"}};
   for (const Hive& h : hives) {
     std::string javaExe, version;
-    if (!findPreviousInstallationJre(h.hive, javaExe, version, minimum, maximum)) continue;
+    if (!findPreviousInstallationJre(h.hive, javaExe, version, minimum, maximum, &found)) continue;
     logMessage(h.line, javaExe.c_str());
-    if (accept(result, javaExe, version, result.location, JvmSource::Registry)) return result;
+    if (accept(result, javaExe, version, result.location, JvmSource::Registry, found)) return result;
   }
 
   logMessage("Search sequence finished");
 
   for (const char* name : {"WENDLE_JAVA_HOME", "STRANDIX_JAVA_HOME"}) {
     std::string javaExe, version;
-    if (!checkEnvironmentVariable(javaExe, version, name, minimum, maximum)) continue;
-    if (accept(result, javaExe, version, name, JvmSource::EnvironmentVariable)) return result;
+    if (!checkEnvironmentVariable(javaExe, version, name, minimum, maximum, &found)) continue;
+    if (accept(result, javaExe, version, name, JvmSource::EnvironmentVariable, found)) return result;
   }
   return result;
 }
