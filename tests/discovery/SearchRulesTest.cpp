@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/ConfigKeys.h"
 #include "fs/PathRules.h"
 #include "jvm_discovery/SearchRules.h"
 #include "windows/Expansion.h"
@@ -158,6 +159,22 @@ TEST(JvmLibraryPaths, JavaExeNameUnderEachCaseRule) {
   }
   jvmHome.clear();
   selectedJvmVersion.reset();
+}
+
+// The failure table alone says what each message's "{0}" takes: 1016 the
+// launcher's bitness, the location messages the location, 1005 nothing.
+TEST(FailureMessages, EachMessageCarriesItsArgument) {
+  for (JvmSource source : {JvmSource::None, JvmSource::PathSearch, JvmSource::Location,
+                           JvmSource::EnvironmentVariable, JvmSource::Registry}) {
+    std::vector<FailureMessage> messages = failureMessages(source);
+    ASSERT_FALSE(messages.empty());
+    for (const FailureMessage& m : messages) {
+      std::string fixed = m.fixedArgument ? m.fixedArgument : "(none)";
+      EXPECT_EQ(fixed, m.key == keys::kMsgNoJvm ? "64" : "(none)") << m.key;
+      EXPECT_EQ(m.withLocation, m.key == keys::kMsgJvmNotLoadable || m.key == keys::kMsgJvmLocationNotLoadable)
+          << m.key;
+    }
+  }
 }
 
 TEST(PackedArchives, TargetsAndArguments) {
