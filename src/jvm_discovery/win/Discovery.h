@@ -66,6 +66,10 @@ using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTR
 // parameter so that tests can make it fail).
 bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version,
                            DWORD limitMs = kVersionRunLimitMs, CreateFileFunction createFile = &CreateFileA);
+// Waits for a child program (the version probe, unpack200) up to limitMs and
+// returns its exit code: STILL_ACTIVE when it is still running, 1 (logged)
+// when the code cannot be read.
+DWORD waitForExitCode(HANDLE process, DWORD limitMs);
 // With the release file on (settings key 3001 "1"): the version its runtime's
 // release file states; false when the file is missing, too large or says none.
 bool readReleaseFileVersion(const std::string& javaExe, std::string& version);

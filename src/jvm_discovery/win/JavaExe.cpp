@@ -111,13 +111,7 @@ bool startProbe(const std::string& commandLine, const std::string& tempFile, HAN
 // one that was still running and has been ended: releaseDeadline then tells
 // until when it may still hold its output file).
 DWORD awaitProbe(HANDLE process, DWORD limitMs, ULONGLONG& releaseDeadline) {
-  WaitForSingleObject(process, limitMs);
-  DWORD exitCode = 0;
-  if (!GetExitCodeProcess(process, &exitCode)) {
-    DWORD err = GetLastError();
-    logMessage("GetExitCodeProcess failed (%d)", static_cast<int>(err));
-    exitCode = 1;
-  }
+  DWORD exitCode = waitForExitCode(process, limitMs);
   logMessage("Exit Code %d", static_cast<int>(exitCode));
   if (exitCode == STILL_ACTIVE) {
     releaseDeadline = GetTickCount64() + kReleaseWaitMs;
@@ -140,6 +134,17 @@ std::optional<std::string> readProbeVersion(const std::string& tempFile) {
 }
 
 }  // namespace
+
+DWORD waitForExitCode(HANDLE process, DWORD limitMs) {
+  WaitForSingleObject(process, limitMs);
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process, &exitCode)) {
+    DWORD err = GetLastError();
+    logMessage("GetExitCodeProcess failed (%d)", static_cast<int>(err));
+    exitCode = 1;
+  }
+  return exitCode;
+}
 
 void FoundVersions::record(const std::string& javaExe, const std::string& version) {
   for (JvmCandidate& c : list)
