@@ -188,6 +188,94 @@ DWORD WINAPI drainChildOutput(LPVOID readEnd) {
   return 0;
 }
 
+namespace {
+
+// The child process and what the host keeps of it: the job it runs in (with a
+// stop budget) and the read end of its output.
+struct ChildProcess {
+  UniqueHandle process, thread, job, outputRead;
+};
+
+enum class ChildStart { Started, StoppedBefore, Failed };
+
+// The pipes, the job (with a stop budget) and the child itself, in that order;
+// each failure is logged. StoppedBefore: a stop request came before the child
+// could be started, so it was not.
+ChildStart startChild(std::wstring& commandLine, HostControl& control, uint32_t budget, ChildProcess& child) {
+  UniqueHandle outputRead, outputWrite, inputRead, inputWrite;
+  if (!createChildPipe(outputRead, outputWrite, true, L"CreatePipe error (%d)", L"SetHandleInformation error (%d)") ||
+      !createChildPipe(inputRead, inputWrite, false, L"CreatePipe error 2 (%d)",
+                       L"SetHandleInformation error 2 (%d)"))
+    return ChildStart::Failed;
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inputRead.get();
+  startup.hStdOutput = outputWrite.get();
+  startup.hStdError = outputWrite.get();
+  DWORD flags = childCreationFlags(serviceName);
+
+  // From here a stop request writes into the pipe; one that came earlier
+  // means the child is not started at all.
+  if (!control.attachChildInput(std::move(inputWrite))) {
+    logMessage("stop requested before the child started");
+    return ChildStart::StoppedBefore;
+  }
+
+  // With a stop budget the child runs in a job from its first instruction:
+  // created suspended, put in the job, then resumed, so nothing it starts
+  // escapes the job.
+  if (budget != 0) {
+    child.job = createServiceJob();
+    if (!child.job) return ChildStart::Failed;
+    flags |= CREATE_SUSPENDED;
+  }
+  PROCESS_INFORMATION process{};
+  BOOL started =
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process);
+  DWORD err = GetLastError();
+  if (!started) {
+    logMessage("could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));
+    return ChildStart::Failed;
+  }
+  child.process = UniqueHandle(process.hProcess);
+  child.thread = UniqueHandle(process.hThread);
+  if (child.job) {
+    BOOL assigned = AssignProcessToJobObject(child.job.get(), child.process.get());
+    err = GetLastError();
+    if (!assigned) {
+      logMessage("no job (%d)", static_cast<int>(err));
+      TerminateProcess(child.process.get(), ERROR_PROCESS_ABORTED);
+      return ChildStart::Failed;
+    }
+    ResumeThread(child.thread.get());
+  }
+  // Only the child holds these now: the read end reports the end of data
+  // when the child's side is closed, and a write to a dead child fails.
+  outputWrite.reset();
+  inputRead.reset();
+  child.outputRead = std::move(outputRead);
+  return ChildStart::Started;
+}
+
+// A thread that reads and discards the child's output until the pipe ends;
+// it owns the read end and is not waited for.
+void startDrain(UniqueHandle outputRead) {
+  HANDLE drainEnd = outputRead.release();
+  HANDLE drainThread = CreateThread(nullptr, 0, drainChildOutput, drainEnd, 0, nullptr);
+  DWORD err = GetLastError();
+  if (drainThread) {
+    CloseHandle(drainThread);
+  } else {
+    // Without a reader the child's writes fail rather than block.
+    logMessage("CreateThread failed (%d)", static_cast<int>(err));
+    CloseHandle(drainEnd);
+  }
+}
+
+}  // namespace
+
 void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   logMessage("service main");
   HostControl& control = hostControl();
@@ -211,79 +299,18 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
     reportStartFailure();
     return;
   }
-
-  UniqueHandle outputRead, outputWrite, inputRead, inputWrite;
-  if (!createChildPipe(outputRead, outputWrite, true, L"CreatePipe error (%d)", L"SetHandleInformation error (%d)") ||
-      !createChildPipe(inputRead, inputWrite, false, L"CreatePipe error 2 (%d)",
-                       L"SetHandleInformation error 2 (%d)")) {
-    reportStartFailure();
-    return;
-  }
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inputRead.get();
-  startup.hStdOutput = outputWrite.get();
-  startup.hStdError = outputWrite.get();
-  DWORD flags = childCreationFlags(serviceName);
-
-  // From here a stop request writes into the pipe; one that came earlier
-  // means the child is not started at all.
-  if (!control.attachChildInput(std::move(inputWrite))) {
-    logMessage("stop requested before the child started");
-    control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus failed %d");
-    return;
-  }
-
-  // With a stop budget the child runs in a job from its first instruction:
-  // created suspended, put in the job, then resumed, so nothing it starts
-  // escapes the job.
-  UniqueHandle job;
-  if (budget != 0) {
-    job = createServiceJob();
-    if (!job) {
+  ChildProcess child;
+  switch (startChild(commandLine, control, budget, child)) {
+    case ChildStart::Failed:
       reportStartFailure();
       return;
-    }
-    flags |= CREATE_SUSPENDED;
-  }
-  PROCESS_INFORMATION process{};
-  BOOL started =
-      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process);
-  err = GetLastError();
-  if (!started) {
-    logMessage("could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));
-    reportStartFailure();
-    return;
-  }
-  UniqueHandle childProcess(process.hProcess), childThread(process.hThread);
-  if (job) {
-    BOOL assigned = AssignProcessToJobObject(job.get(), childProcess.get());
-    err = GetLastError();
-    if (!assigned) {
-      logMessage("no job (%d)", static_cast<int>(err));
-      TerminateProcess(childProcess.get(), ERROR_PROCESS_ABORTED);
-      reportStartFailure();
+    case ChildStart::StoppedBefore:
+      control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus failed %d");
       return;
-    }
-    ResumeThread(childThread.get());
+    case ChildStart::Started:
+      break;
   }
-  // Only the child holds these now: the read end reports the end of data
-  // when the child's side is closed, and a write to a dead child fails.
-  outputWrite.reset();
-  inputRead.reset();
-
-  HANDLE drainEnd = outputRead.release();
-  HANDLE drainThread = CreateThread(nullptr, 0, drainChildOutput, drainEnd, 0, nullptr);
-  err = GetLastError();
-  if (drainThread) {
-    CloseHandle(drainThread);  // the thread is not waited for
-  } else {
-    // Without a reader the child's writes fail rather than block.
-    logMessage("CreateThread failed (%d)", static_cast<int>(err));
-    CloseHandle(drainEnd);
-  }
+  startDrain(std::move(child.outputRead));
 
   control.reportRunningUnlessStopping();
   logMessage("registering ConsoleCtrlHandler");
@@ -291,17 +318,17 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   err = GetLastError();
   if (!registered) logMessage("SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
 
-  waitForChild(childProcess.get(), job.get(), control, budget);
+  waitForChild(child.process.get(), child.job.get(), control, budget);
   DWORD exitCode = 0;
-  if (!GetExitCodeProcess(childProcess.get(), &exitCode)) exitCode = 0;
+  if (!GetExitCodeProcess(child.process.get(), &exitCode)) exitCode = 0;
   logMessage("process terminated with exit code %d", static_cast<int>(exitCode));
 
   if (exitCode == 0 || control.stopRequested()) {
     control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus 10 failed %d");
     logMessage("service stopped set");
   }
-  childThread.reset();
-  childProcess.reset();
+  child.thread.reset();
+  child.process.reset();
   logMessage("exiting");
   ExitProcess(0);
 }
