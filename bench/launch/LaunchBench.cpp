@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,25 @@
 
 using namespace wendle;
 using namespace bench;
+
+// Twenty extraction directories that starts of other executables left, each
+// with a file and its marker naming that executable: a start's sweep reads
+// every marker and removes none of them.
+static void plantForeignLeftovers(const std::wstring& temp) {
+  for (int i = 0; i < 20; ++i) {
+    wchar_t name[32];
+    std::swprintf(name, 32, L"wdl%X.tmp", 0xF000 + i);
+    const std::wstring marker = temp + L"\\" + name, dir = marker + L"_dir1700000000";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    for (const auto& [path, text] : {std::pair<std::wstring, std::string>{marker, "c:\\other\\app" + std::to_string(i) + ".exe"},
+                                     {dir + L"\\hello.jar", "jar"}}) {
+      if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+      }
+    }
+  }
+}
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) {
@@ -77,6 +98,7 @@ int wmain(int argc, wchar_t** argv) {
   SetEnvironmentVariableW(L"STRANDIX_LOG", nullptr);
   SetEnvironmentVariableW(L"WENDLE_BENCH_STAMP", stampFile.c_str());
 
+  plantForeignLeftovers(runTemp);
   if (rounds == 0) {
     std::printf("prepared %ls (TMP=%ls, WENDLE_BENCH_STAMP=%ls)\n", app.c_str(), runTemp.c_str(), stampFile.c_str());
     return 0;
@@ -99,6 +121,7 @@ int wmain(int argc, wchar_t** argv) {
     SetEnvironmentVariableW(L"WENDLE_LOG", nullptr);
     warmLog.samples.push_back(s);
     emptyDir(runTemp);
+    plantForeignLeftovers(runTemp);
   }
   emptyDir(dir);
 

@@ -74,6 +74,11 @@ constexpr int32_t kMsgNoJvm = 1016;
 constexpr int32_t kMsgJvmNotLoadable = 1018;
 constexpr int32_t kMsgJvmLocationNotLoadable = 1020;
 constexpr int32_t kMsgServiceDescription = 20017;
+// JNI_CreateJavaVM failed: "{0}" the runtime's home, "{1}" the code it returned.
+constexpr int32_t kMsgVmNotCreated = 3010;
+// Its text when the payload has none (and wendlegen's default).
+constexpr const char* kDefaultVmNotCreated =
+    "The Java virtual machine could not be created with the Java runtime in {0} (error {1}).";
 
 // Launcher kinds of kLauncherKind.
 constexpr int32_t kKindWindowed = 1;

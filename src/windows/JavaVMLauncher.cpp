@@ -51,7 +51,35 @@ void clearLookupFailure() {
   if ((*jniEnv)->ExceptionCheck(jniEnv)) (*jniEnv)->ExceptionClear(jniEnv);
 }
 
+// The runtime's home as a plain path: the recorded home less its "\bin\.."
+// (cut as wide text, so that no trail byte passes for a backslash).
+std::wstring plainRuntimeHome(LaunchSystem& system) {
+  std::wstring home;
+  if (!system.toWide(jvmHome, home)) home = widenBytes(jvmHome);
+  if (home.size() >= 3 && home.compare(home.size() - 3, 3, L"\\..") == 0) {
+    home.resize(home.size() - 3);
+    size_t slash = home.rfind(L'\\');
+    // A drive's root keeps its backslash.
+    if (slash != std::wstring::npos) home.resize(slash == 2 && home[1] == L':' ? 3 : slash);
+  }
+  while (home.size() > 3 && home.back() == L'\\') home.pop_back();
+  return home;
+}
+
+void replaceFirst(std::wstring& text, const wchar_t* placeholder, const std::wstring& value) {
+  size_t at = text.find(placeholder);
+  if (at != std::wstring::npos) text.replace(at, 3, value);
+}
+
 }  // namespace
+
+std::wstring vmNotCreatedText(LaunchSystem& system, int32_t code) {
+  std::wstring text = getMessage(keys::kMsgVmNotCreated);
+  if (text.empty()) text = widenBytes(keys::kDefaultVmNotCreated);
+  replaceFirst(text, L"{0}", plainRuntimeHome(system));
+  replaceFirst(text, L"{1}", formatW(L"%d", static_cast<int>(code)));
+  return text;
+}
 
 std::vector<std::string> launchSystemProperties(const LaunchPropertyInputs& in) {
   std::vector<std::string> p;
@@ -129,7 +157,13 @@ bool createJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vect
   if (entry == nullptr) return false;
   void* vm = nullptr;
   void* env = nullptr;
-  if (entry(&vm, &env, &vmInitArgs) != JNI_OK) return false;
+  jint created = entry(&vm, &env, &vmInitArgs);
+  if (created != JNI_OK) {
+    logError(L"JNI_CreateJavaVM returned %d", static_cast<int>(created));
+    failure = LaunchFailure{0, std::nullopt, vmNotCreatedText(system, created)};
+    logError(L"could not initialize JVM");
+    return false;
+  }
   javaVm = static_cast<JavaVM*>(vm);
   jniEnv = static_cast<JNIEnv*>(env);
   return true;
@@ -294,6 +328,7 @@ bool runJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<
     return false;
   }
   logMessage(L"JVM created");
+  system.vmCreated();
   if (getConfigInt(keys::kSplashEnabled) != 0 && getConfigInt(keys::kSplashCall) != 0) passSplashSettings();
   if (flavourLetter == 'i') system.loadHelperLibrary(jniEnv);
   if (!invokeMain(system, arguments, failure)) {

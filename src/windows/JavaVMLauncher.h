@@ -47,8 +47,12 @@ std::u16string toUtf16(const std::wstring& text);
 // The Java-side launcher class for the flavour, "." turned into "/".
 std::string launcherClassName();
 
+// The error shown when JNI_CreateJavaVM returned code: message 3010 (or its
+// built-in text) with the runtime's home and the code.
+std::wstring vmNotCreatedText(LaunchSystem& system, int32_t code);
+
 // Assembles the options and calls entry; true on JNI_OK (javaVm, jniEnv set).
-// failure is set when the assembly ended the launch.
+// failure is set when the assembly ended the launch or the VM was not created.
 bool createJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<std::string>& properties,
                const ArgumentVector& arguments, std::optional<LaunchFailure>& failure);
 

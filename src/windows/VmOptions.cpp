@@ -9,6 +9,7 @@
 #include "payload/ConfigStore.h"
 #include "payload/Locale.h"
 #include "windows/Expansion.h"
+#include "windows/Utf8Lines.h"
 
 namespace wendle {
 namespace {
@@ -161,20 +162,37 @@ void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const
 }
 
 void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
-                     ClassPathOverrides& overrides) {
+                     ClassPathOverrides& overrides, const wchar_t* fileName) {
   if (file == nullptr) return;
   if (includeDepth == 0) includesOpened = 0;  // an outermost file: a fresh budget
   ++includeDepth;
   std::string piece;
+  // A file that begins with the UTF-8 mark is UTF-8 throughout.
+  bool utf8 = false;
+  int lineNumber = 0;
+  bool lineStarts = true;
   while (system.readLinePiece(file, piece)) {
     if (piece.size() >= kOptionBufferSize) piece.resize(kOptionBufferSize - 1);  // a reader's promise, kept here
+    if (lineStarts && ++lineNumber == 1 && startsWithUtf8Mark(piece)) {
+      utf8 = true;
+      piece.erase(0, kUtf8MarkLength);
+    }
+    lineStarts = !piece.empty() && piece.back() == '\n';
     while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n')) piece.pop_back();
     size_t first = piece.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     size_t last = piece.find_last_not_of(' ');
     std::string text = piece.substr(first, last - first + 1);
     if (text[0] == '#') continue;
-    std::wstring line = widenBytes(text);
+    std::wstring line;
+    if (!utf8) {
+      line = widenBytes(text);
+    } else if (!utf8LineForCodePage(system, text, line)) {
+      const wchar_t* name = includingFile ? includingFile : fileName;
+      logError(L"%s line %d: not in the code page, left out",
+               name ? name : L"", lineNumber);
+      continue;
+    }
     system.expandWide(line, true, kOptionBufferSize);
     processOptionLine(system, includingFile, line, options, overrides);
   }
@@ -182,15 +200,17 @@ void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* f
   --includeDepth;
 }
 
-void* openDefaultOptionsFile(LaunchSystem& system) {
-  auto tryPath = [&system](const std::wstring& path) -> void* {
-    std::wstring first = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + L".vmoptions";
-    void* file = system.openOptionsFile(first);
-    logMessage(L"vmoptions2: exe %s file: %s, file: %p", path.c_str(), first.c_str(), file);
-    if (file != nullptr) return file;
-    std::wstring second = path + L".vmoptions";
-    file = system.openOptionsFile(second);
-    logMessage(L"vmoptions: opts2: %s, file: %p", second.c_str(), file);
+void* openDefaultOptionsFile(LaunchSystem& system, std::wstring* openedPath) {
+  auto tryPath = [&system, openedPath](const std::wstring& path) -> void* {
+    std::wstring name = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + L".vmoptions";
+    void* file = system.openOptionsFile(name);
+    logMessage(L"vmoptions2: exe %s file: %s, file: %p", path.c_str(), name.c_str(), file);
+    if (file == nullptr) {
+      name = path + L".vmoptions";
+      file = system.openOptionsFile(name);
+      logMessage(L"vmoptions: opts2: %s, file: %p", name.c_str(), file);
+    }
+    if (file != nullptr && openedPath != nullptr) *openedPath = name;
     return file;
   };
   void* file = tryPath(system.modulePathW());
@@ -332,9 +352,10 @@ std::optional<LaunchFailure> assembleVmOptions(LaunchSystem& system, const std::
   for (const std::string& option : initialOptions) options.options.push_back(option);
   addSettingsOptions(system, arguments, options, overrides);
 
-  void* file = openDefaultOptionsFile(system);
+  std::wstring defaultFile;
+  void* file = openDefaultOptionsFile(system, &defaultFile);
   logMessage(L"default vmoptions file: %p", file);
-  readOptionsFile(system, nullptr, file, options, overrides);
+  readOptionsFile(system, nullptr, file, options, overrides, defaultFile.c_str());
 
   std::string classPath;
   if (auto failure = buildClassPath(system, overrides, classPath)) return failure;

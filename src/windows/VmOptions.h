@@ -74,6 +74,8 @@ class LaunchSystem {
   // Loads the strandix helper library and registers its natives (env is the
   // main thread's JNIEnv*); the host tests leave it empty.
   virtual void loadHelperLibrary(void* env) { (void)env; }
+  // Called once the VM exists: work that must not delay its creation starts here.
+  virtual void vmCreated() {}
 };
 
 // A failure that ends the launcher: the message key and its "{0}" argument,
@@ -89,12 +91,16 @@ struct LaunchFailure {
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
                        VmOptionList& options, ClassPathOverrides& overrides);
 
-// Reads every line of an open options file (null: nothing) and closes it.
+// Reads every line of an open options file (null: nothing) and closes it. A
+// file that begins with the UTF-8 mark is read as UTF-8, and a line the code
+// page cannot hold is left out with an error line naming the file (includingFile,
+// else fileName) and the line.
 void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
-                     ClassPathOverrides& overrides);
+                     ClassPathOverrides& overrides, const wchar_t* fileName = nullptr);
 
-// <launcher without ".exe">.vmoptions, else <launcher>.vmoptions; null when neither opens.
-void* openDefaultOptionsFile(LaunchSystem& system);
+// <launcher without ".exe">.vmoptions, else <launcher>.vmoptions; null when
+// neither opens. openedPath (when given) receives the name of the one opened.
+void* openDefaultOptionsFile(LaunchSystem& system, std::wstring* openedPath = nullptr);
 
 // The settings option line, the version-specific lines, "-J" arguments and the locale options.
 void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, VmOptionList& options,

@@ -189,6 +189,14 @@ TEST_F(Validation, RuntimeThatNeverFinishesIsEndedAfterTheLimit) {
   EXPECT_TRUE(log_.contains(L"Terminating process"));
   EXPECT_EQ(cachedVersion(dir), "");  // nothing stored
   EXPECT_EQ(version, "");
+  // The output file of the ended run is gone too.
+  bool named = false;
+  for (const std::wstring& l : log_.lines) {
+    if (l.rfind(L"tempFile is ", 0) != 0) continue;
+    named = true;
+    EXPECT_EQ(GetFileAttributesW(l.substr(12).c_str()), INVALID_FILE_ATTRIBUTES) << narrowText(l);
+  }
+  EXPECT_TRUE(named);
 }
 
 TEST_F(Validation, JdkRequiredNeedsToolsJar) {

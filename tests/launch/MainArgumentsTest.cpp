@@ -16,6 +16,28 @@ class MainArguments : public test::LaunchFixture {
   U16s build(const ArgumentVector& args) { return buildMainArguments(system, args); }
 };
 
+// The error of a failed VM creation names the runtime's home as a plain path
+// and the code, in message 3010 or, without it, in the built-in text.
+TEST_F(MainArguments, VmNotCreatedTextNamesThePlainHomeAndTheCode) {
+  struct Case {
+    const char* javaExe;
+    const wchar_t* home;
+  } cases[] = {
+      {"C:\\Program Files\\Java8\\bin\\java.exe", L"C:\\Program Files\\Java8"},
+      {"c:\\jdk\\jre\\bin\\javaw.exe", L"c:\\jdk\\jre"},
+      {"C:\\bin\\java.exe", L"C:\\"},
+  };
+  for (const Case& c : cases) {
+    recordSelectedJvm(c.javaExe, "1.8.0_66");
+    EXPECT_EQ(vmNotCreatedText(system, -6),
+              L"The Java virtual machine could not be created with the Java runtime in " + std::wstring(c.home) +
+                  L" (error -6).")
+        << c.javaExe;
+  }
+  configStore().messages[keys::kMsgVmNotCreated] = L"{1}: {0} / {0} {1}";
+  EXPECT_EQ(vmNotCreatedText(system, -4), L"-4: C:\\ / {0} {1}");
+}
+
 TEST_F(MainArguments, ServiceChildExample) {
   set(keys::kMainClass, "com.example.MySvc");
   set(keys::kProgramArguments, "a b");

@@ -36,7 +36,8 @@ TEST_F(OptionsFile, LinesBecomeOptions) {
       {"comment, blanks, empty line", "# heap\n   -Xmx256m   \n\n-Dapp.mode=service\n", {"-Xmx256m", "-Dapp.mode=service"}},
       {"blank inside is part of the option", "-Dpath=C:\\data dir\n", {"-Dpath=C:\\data dir"}},
       {"tab is not trimmed", "\t-Xss1m\n", {"\t-Xss1m"}},
-      {"byte-order mark stays", "\xEF\xBB\xBF-Xmx1g\n", {"\xEF\xBB\xBF-Xmx1g"}},
+      {"UTF-8 mark dropped, lines read as UTF-8", "\xEF\xBB\xBF-Xmx1g\n-Dn=caf\xC3\xA9\n", {"-Xmx1g", "-Dn=caf\xE9"}},
+      {"the mark only at the start", "-Xmx1g\n\xEF\xBB\xBF-Dn=caf\xC3\xA9\n", {"-Xmx1g", "\xEF\xBB\xBF-Dn=caf\xC3\xA9"}},
       {"CR LF line ends", "-Da=1\r\n-Db=2\r\n", {"-Da=1", "-Db=2"}},
       {"comment only at the start", "  # indented comment\n-Dx=a#b\n", {"-Dx=a#b"}},
       {"last line without line feed", "-Da=1\n-Db=2", {"-Da=1", "-Db=2"}},
@@ -164,6 +165,62 @@ TEST_F(OptionsFile, OptionWithoutNarrowFormIsLeftOutAndLogged) {
   EXPECT_FALSE(log.lines.empty());
 }
 
+// A code page that takes best fits: "é" comes out as "e", which reads back as
+// another character.
+class BestFitSystem : public FakeLaunchSystem {
+ public:
+  bool toNarrow(const std::wstring& text, std::string& out) override {
+    std::wstring fitted = text;
+    for (wchar_t& c : fitted)
+      if (c == L'\u00e9') c = L'e';
+    return FakeLaunchSystem::toNarrow(fitted, out);
+  }
+};
+
+// In a file with the UTF-8 mark, a line that is no UTF-8 or holds a character
+// the code page has no exact form for is left out, with an error naming the
+// file (the including file, else the name given) and the line; the rest stays.
+TEST_F(OptionsFile, Utf8LinesTheCodePageCannotHoldAreLeftOut) {
+  struct Case {
+    const char* name;
+    std::string content;
+    Strings options;
+    std::vector<int> refusedLines;
+  } cases[] = {
+      {"outside the code page", "\xEF\xBB\xBF-Da=1\n-Dcjk=\xE4\xB8\xAD\n-Db=2\n", {"-Da=1", "-Db=2"}, {2}},
+      {"only a best fit", "\xEF\xBB\xBF-Dn=caf\xC3\xA9\r\n-Db=2\r\n", {"-Db=2"}, {1}},
+      {"not UTF-8", "\xEF\xBB\xBF-Dx=\xE9\n#\xFF comment\n\n-Dovl=\xC0\xAF\n-Dok\n", {"-Dok"}, {1, 4}},
+      {"exact characters", "\xEF\xBB\xBF-Dx=\xC3\xBC\xC3\x9F\n", {"-Dx=\xFC\xDF"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BestFitSystem fit;
+    VmOptionList got;
+    log.lines.clear();
+    const std::wstring path = L"C:\\conf\\a.vmoptions";
+    fit.files[path] = c.content;
+    readOptionsFile(fit, nullptr, fit.openOptionsFile(path), got, overrides, path.c_str());
+    EXPECT_EQ(got.options, c.options);
+    std::vector<std::wstring> errors;
+    for (const auto& l : log.lines)
+      if (l.rfind(L"ERROR: ", 0) == 0) errors.push_back(l);
+    ASSERT_EQ(errors.size(), c.refusedLines.size());
+    for (size_t i = 0; i < errors.size(); ++i)
+      EXPECT_EQ(errors[i].rfind(L"ERROR: C:\\conf\\a.vmoptions line " + std::to_wstring(c.refusedLines[i]) + L": ", 0),
+                0u)
+          << std::string(errors[i].begin(), errors[i].end());
+  }
+}
+
+TEST_F(OptionsFile, Utf8MarkInAnIncludedFileNamesThatFile) {
+  system.files[L"C:\\conf\\inc.vmoptions"] = "\xEF\xBB\xBF-Dinc=\xC3\xBC\n-Dcjk=\xE4\xB8\xAD\n";
+  read("-Dfirst\n-include-options inc.vmoptions\n-Dlast\n");
+  EXPECT_EQ(options.options, (Strings{"-Dfirst", "-Dinc=\xFC", "-Dlast"}));
+  bool named = false;
+  for (const auto& l : log.lines) named = named || l.rfind(L"ERROR: C:\\conf\\inc.vmoptions line 2: ", 0) == 0;
+  EXPECT_TRUE(named);
+}
+
 TEST_F(OptionsFile, NullFileAddsNothing) {
   readOptionsFile(system, nullptr, nullptr, options, overrides);
   EXPECT_TRUE(options.options.empty());
@@ -192,7 +249,9 @@ TEST(DefaultOptionsFile, NameChoice) {
     FakeLaunchSystem system;
     system.moduleFileName = c.moduleFileName;
     for (const auto& p : c.present) system.files[p] = "-Dp=" + std::string(p.begin(), p.end()) + "\n";
-    void* file = openDefaultOptionsFile(system);
+    std::wstring opened;
+    void* file = openDefaultOptionsFile(system, &opened);
+    EXPECT_EQ(opened, c.expected);
     if (c.expected.empty()) {
       EXPECT_EQ(file, nullptr);
       continue;

@@ -33,19 +33,25 @@ TEST_F(Launcher, UsageSaysExeWhateverTheRealExtension) {
   EXPECT_EQ(r.out, "Usage: tool.exe /install | /uninstall | /stop | /start | /status | /run | /run-redirect\r\n");
 }
 
-TEST_F(Launcher, CapitalisedWordEndsInTheDispatcherAttempt) {
-  RunResult r = scenario_.run(exe_, L"/INSTALL");
-  EXPECT_EQ(r.exitCode, 0u);
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.logHasLine(L"calling StartServiceCtrlDispatcher"));
-  // Started from a console, the dispatcher fails with ERROR_FAILED_SERVICE_CONTROLLER_CONNECT.
-  EXPECT_TRUE(r.logHasLine(L"StartServiceCtrlDispatcher failed with error 1063")) << r.log;
-  EXPECT_TRUE(r.logHasLine(L"StartServiceCtrlDispatcher returned"));
+// A word that matches no command, or no word at all, from a console: the
+// dispatcher attempt fails with 1063 (ERROR_FAILED_SERVICE_CONTROLLER_CONNECT),
+// and the usage text says what was expected.
+TEST_F(Launcher, UnknownOrMissingWordPrintsTheUsageAndFails) {
+  const std::string usage =
+      "Usage: svc-tool.exe /install | /uninstall | /stop | /start | /status | /run | /run-redirect\r\n";
+  for (const wchar_t* args : {L"/INSTALL", L"/instal", L"install", L"-h", L"", L"/install-and-stop now"}) {
+    RunResult r = scenario_.run(exe_, args);
+    EXPECT_EQ(r.exitCode, 1u) << args;
+    EXPECT_EQ(r.out, usage) << args;
+    EXPECT_TRUE(r.logHasLine(L"calling StartServiceCtrlDispatcher")) << args;
+    EXPECT_TRUE(r.logHasLine(L"StartServiceCtrlDispatcher failed with error 1063")) << args << "\n" << toUtf8(r.log);
+    EXPECT_TRUE(r.logHasLine(L"StartServiceCtrlDispatcher returned")) << args;
+  }
 }
 
 TEST_F(Launcher, NoArgumentsIsTheServiceProcess) {
   RunResult r = scenario_.run(exe_, L"");
-  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_EQ(r.exitCode, 1u);
   EXPECT_TRUE(r.logHasLine(L"StartServiceCtrlDispatcher failed with error 1063")) << r.log;
   EXPECT_TRUE(r.logContains(L"command line2 \"" + exe_ + L"\""));
 }
@@ -74,7 +80,7 @@ TEST_F(Launcher, RunModesAndTheChildMarker) {
 TEST_F(Launcher, ACommandLineLongerThanAnyWorkingBufferIsLoggedWhole) {
   std::wstring big(20000, L'q');
   RunResult r = scenario_.run(exe_, L"/RUNX " + big);
-  EXPECT_EQ(r.exitCode, 0u);
+  EXPECT_EQ(r.exitCode, 1u);  // no command word: the usage text
   EXPECT_TRUE(r.logContains(L" /RUNX " + big));
 }
 

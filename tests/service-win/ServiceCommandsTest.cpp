@@ -64,22 +64,44 @@ class ServiceCommands : public ::testing::Test {
   ServiceScenario svc_;
 };
 
+// Each failure line carries the code of the call that failed (OpenService's
+// 1060, not a later call's code for the missing handle), and a second line
+// names the service: the configured one, or the one typed after the word.
 TEST_F(ServiceCommands, OnAServiceThatIsNotInstalled) {
   struct Case {
-    const wchar_t* command;
-    const char* out;
-    uint32_t code;
+    std::wstring arguments;
+    const char* line;
+    std::string name;
   } cases[] = {
-      {L"/status", "Could not get status.\n", 1},
-      {L"/start", "Could not start service. Error code: 1060\n", 1},
-      {L"/stop", "Could not stop service.\n", 1},
-      {L"/uninstall", "Could not delete service.\n", 1},
+      {L"/status", "Could not get status.", svc_.name()},
+      {L"/start", "Could not start service.", svc_.name()},
+      {L"/stop", "Could not stop service.", svc_.name()},
+      {L"/uninstall", "Could not delete service.", svc_.name()},
+      {L"/status " + svc_.wideName() + L"-typed", "Could not get status.", svc_.name() + "-typed"},
+      {L"--stop " + svc_.wideName() + L" two", "Could not stop service.", svc_.name() + " two"},
   };
   for (const Case& c : cases) {
-    RunResult r = svc_.command(c.command);
-    EXPECT_EQ(r.out, c.out) << c.command;
-    EXPECT_EQ(r.exitCode, c.code) << c.command;
+    RunResult r = svc_.command(c.arguments);
+    EXPECT_EQ(r.out, std::string(c.line) + " Error code: 1060\nService '" + c.name + "' is not installed.\n")
+        << narrow(c.arguments);
+    EXPECT_EQ(r.exitCode, 1u) << narrow(c.arguments);
   }
+  // The silent stop inside the uninstall says nothing of the missing service.
+  RunResult r = svc_.command(L"/uninstall");
+  EXPECT_EQ(r.out.find("Could not stop"), std::string::npos) << r.out;
+}
+
+// Without a service name the manager refuses the creation; the line says why.
+TEST_F(ServiceCommands, InstallWithoutANameSaysWhy) {
+  payload::Payload p = svc_.payload();
+  for (auto it = p.settings.begin(); it != p.settings.end();)
+    it = it->first == keys::kServiceName ? p.settings.erase(it) : it + 1;
+  std::wstring exe = svc_.build(p, L"nameless.exe");
+  RunResult r = svc_.command(L"/install", exe);
+  const std::string prefix = "Could not create service. Error code: ";
+  ASSERT_EQ(r.out.compare(0, prefix.size(), prefix), 0) << r.out;
+  EXPECT_NE(r.out.substr(prefix.size(), 2), "0\n") << r.out;
+  EXPECT_EQ(r.exitCode, 1u);
 }
 
 TEST_F(ServiceCommands, InstallStatusUninstallOfAStoppedService) {

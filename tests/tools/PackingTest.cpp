@@ -159,16 +159,17 @@ class MessagePacking : public GenTest {};
 TEST_F(MessagePacking, EveryShownMessageHasAnEnglishDefault) {
   InspectedPayload p = buildAndRead("");
   std::map<int32_t, std::u16string> messages(p.messages.begin(), p.messages.end());
-  const int32_t shown[] = {1000, 1005, 1006, 1008, 1009, 1010, 1011, 1015, 1016, 1018, 1020, 20017};
+  const int32_t shown[] = {1000, 1005, 1006, 1008, 1009, 1010, 1011, 1015, 1016, 1018, 1020, 3010, 20017};
   for (int32_t key : shown) {
     ASSERT_TRUE(messages.count(key)) << key;
     EXPECT_FALSE(messages[key].empty()) << key;
   }
   EXPECT_EQ(messages.size(), std::size(shown));
   // The messages that take an argument carry its place.
-  for (int32_t key : {1006, 1008, 1009, 1016, 1018, 1020}) {
+  for (int32_t key : {1006, 1008, 1009, 1016, 1018, 1020, 3010}) {
     EXPECT_NE(messages[key].find(u"{0}"), std::u16string::npos) << key;
   }
+  EXPECT_NE(messages[3010].find(u"{1}"), std::u16string::npos);
 }
 
 TEST_F(MessagePacking, OverridesAndLocaleSectionsInGivenOrder) {

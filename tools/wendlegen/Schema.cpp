@@ -81,6 +81,7 @@ const std::vector<MessageDef>& messageCatalogue() {
       {"no_jvm", k::kMsgNoJvm, "No suitable {0}-bit Java runtime was found. Please install one."},
       {"jvm_not_loadable", k::kMsgJvmNotLoadable, "The Java runtime named by {0} could not be loaded."},
       {"jvm_location_not_loadable", k::kMsgJvmLocationNotLoadable, "The Java runtime at {0} could not be loaded."},
+      {"jvm_not_created", k::kMsgVmNotCreated, k::kDefaultVmNotCreated},
       {"service_description", k::kMsgServiceDescription, "Runs a Java application as a Windows service."},
   };
   return catalogue;

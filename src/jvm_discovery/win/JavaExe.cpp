@@ -41,10 +41,22 @@ bool readFirstLine(const std::string& path, std::string& line) {
   return read;
 }
 
-void deleteTempFile(const std::string& path) {
-  if (!DeleteFileA(path.c_str())) {
+// A terminated probe (or what it started) may hold its output file a while
+// after it ended: the delete is then retried until this long after the end.
+constexpr DWORD kReleaseWaitMs = 5000;
+constexpr DWORD kReleasePollMs = 50;
+
+// Deletes the probe's output file; until the deadline (GetTickCount64, 0: no
+// retry) a delete refused while another handle holds the file is tried again.
+void deleteTempFile(const std::string& path, ULONGLONG retryUntil = 0) {
+  while (!DeleteFileA(path.c_str())) {
     DWORD err = GetLastError();
-    logMessage(L"could not delete %S (error %d)", path.c_str(), static_cast<int>(err));
+    bool held = err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED;
+    if (!held || GetTickCount64() >= retryUntil) {
+      logMessage(L"could not delete %S (error %d)", path.c_str(), static_cast<int>(err));
+      return;
+    }
+    Sleep(kReleasePollMs);
   }
 }
 
@@ -119,14 +131,16 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
     exitCode = 1;
   }
   logMessage(L"Exit Code %d", static_cast<int>(exitCode));
+  ULONGLONG releaseDeadline = 0;
   if (exitCode == STILL_ACTIVE) {
+    releaseDeadline = GetTickCount64() + kReleaseWaitMs;
     logMessage(L"Terminating process");
     if (!TerminateProcess(process.get(), 1)) {
       err = GetLastError();
       logMessage(L"TerminateProcess failed (%d)", static_cast<int>(err));
     }
     // The ended process must let go of the output file before it is deleted.
-    WaitForSingleObject(process.get(), 5000);
+    WaitForSingleObject(process.get(), kReleaseWaitMs);
   } else if (exitCode != 0) {
     writeVersionCache(javaExe, lastWrite, kFailedVersionMark);
   }
@@ -135,7 +149,7 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
   errorOutput.reset();
 
   if (exitCode != 0) {
-    deleteTempFile(tempFile);
+    deleteTempFile(tempFile, releaseDeadline);
     return false;
   }
   std::string line;

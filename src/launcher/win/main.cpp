@@ -52,7 +52,10 @@ int runCommand(const CommandWord& cw) {
   return -1;
 }
 
-void runDispatcher() {
+// The exit code of the service process: started from a console rather than by
+// the Service Control Manager (a mistyped or missing command word), the
+// dispatcher fails with 1063 and the usage text says what was expected.
+int runDispatcher() {
   // The table's name has a buffer of its own for the life of the process:
   // serviceMain replaces serviceName while the dispatcher still holds the table.
   static std::string& tableName = *new std::string(serviceName);
@@ -62,6 +65,9 @@ void runDispatcher() {
   DWORD err = GetLastError();
   if (!ok) logMessage(L"StartServiceCtrlDispatcher failed with error %d", static_cast<int>(err));
   logMessage(L"StartServiceCtrlDispatcher returned");
+  if (ok || err != ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) return 0;
+  printUsage();
+  return 1;
 }
 
 int launcherEntry(const std::string& tail) {
@@ -101,8 +107,7 @@ int launcherEntry(const std::string& tail) {
       launchApplication(args, false);
       break;
     case RunMode::ServiceProcess:
-      runDispatcher();
-      break;
+      return runDispatcher();
   }
   return 0;
 }

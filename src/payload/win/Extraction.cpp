@@ -18,8 +18,10 @@
 #include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "payload/EmbeddedNames.h"
+#include "payload/Leftovers.h"
 #include "payload/PayloadFormat.h"
 #include "payload/PayloadReader.h"
+#include "payload/win/LeftoverSweep.h"
 #include "payload/win/OwnExecutable.h"
 
 namespace wendle {
@@ -40,6 +42,9 @@ std::vector<std::string> splitNames(const std::string& list) {
   return names;
 }
 
+// The reserved file this process claimed for extractionDir; empty when none.
+std::string reservedFile;
+
 [[noreturn]] void failFileNotCreated() { failWithMessage(keys::kMsgFatalError, keys::kFatalFileNotCreated); }
 
 }  // namespace
@@ -59,13 +64,20 @@ bool makeDirectory(const std::string& path, uint32_t& lastError) {
 }
 
 void createExtractionDir(const DirectoryCreateFn& create) {
+  const std::string owner = extractionOwner();
   for (int attempt = 0; attempt < kDirAttempts; ++attempt) {
     std::string tempFile = makeTempFileName();
+    // The reserved file marks the directory as this process's (Leftovers.h).
+    bool claimed = claimReservedFile(tempFile, owner);
     extractionDir = formatA("%s_dir%d", tempFile.c_str(), static_cast<int32_t>(std::time(nullptr)));
     logMessage(L"Temp dir3: %S", extractionDir.c_str());
     uint32_t err = ERROR_FILENAME_EXCED_RANGE;
-    if (extractionDir.size() < kPathLimit && create(extractionDir, err)) return;
+    if (extractionDir.size() < kPathLimit && create(extractionDir, err)) {
+      if (claimed) reservedFile = tempFile;
+      return;
+    }
     logMessage(L"Could not create dir (%d)", static_cast<int>(err));
+    if (claimed) releaseReservedFile(tempFile);
   }
   extractionDir.clear();
   failWithMessage(keys::kMsgFatalError, keys::kFatalNoExtractionDir);
@@ -238,6 +250,9 @@ void removeExtractionDir() {
   BOOL removed = RemoveDirectoryA(extractionDir.c_str());
   DWORD err = GetLastError();
   if (!removed) logMessage(L"could not remove %S (%d)", extractionDir.c_str(), static_cast<int>(err));
+  // Its reserved file goes with it; while the directory stays, the held
+  // marker lets a later start remove it.
+  if (removed && !reservedFile.empty()) releaseReservedFile(reservedFile);
 }
 
 }  // namespace wendle

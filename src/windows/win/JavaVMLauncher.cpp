@@ -14,6 +14,7 @@
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
 #include "launcher/win/LaunchSteps.h"
+#include "payload/Leftovers.h"
 #include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "windows/JavaVMLauncher.h"
@@ -75,6 +76,9 @@ void WinLaunchSystem::loadHelperLibrary(void* env) {
   }
 }
 
+// What earlier starts left is removed beside the running application.
+void WinLaunchSystem::vmCreated() { startLeftoverSweep(); }
+
 bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain) {
   logMessage(L"launching program");
   LaunchPropertyInputs in;
@@ -88,6 +92,7 @@ bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain) {
   WinLaunchSystem system;
   std::optional<LaunchFailure> failure;
   bool ok = runJvm(system, createJavaVMEntry, properties, arguments, destroyAfterMain, failure);
+  if (ok) finishLeftoverSweep();
   if (failure) {
     if (failure->messageKey == 0) failWithText(failure->text);
     failWithMessage(failure->messageKey, failure->argument ? failure->argument->c_str() : nullptr);

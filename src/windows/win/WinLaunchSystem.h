@@ -27,6 +27,7 @@ class WinLaunchSystem : public LaunchSystem {
   std::wstring modulePathW() override;
   std::wstring moduleFileNameW() override;
   void loadHelperLibrary(void* env) override;
+  void vmCreated() override;
 };
 
 }  // namespace wendle

@@ -35,6 +35,8 @@
 //     echo               prints each VM option and main argument to standard
 //                        output ("VM option: ...", "main argument <i>: ...")
 //     exit-in-main       main ends the process at once with exit code 0
+//     main-wait          main records "main waiting <pid>", then waits (at most 60 s)
+//                        until the file named by WENDLE_STANDIN_JVM_RELEASE exists
 //                        (benchmarks: the process end marks the main call)
 //   Every class and method exists unless a word above says otherwise.
 #include <windows.h>
@@ -202,6 +204,13 @@ void runMain(jobjectArray array) {
       record("arg " + std::to_string(i) + " " + text);
       if (behaviour("echo")) standin::writeStd(false, "main argument " + std::to_string(i) + ": " + text + "\n");
     }
+  }
+  if (behaviour("main-wait")) {
+    record("main waiting " + std::to_string(GetCurrentProcessId()));
+    wchar_t release[32768];
+    DWORD n = GetEnvironmentVariableW(L"WENDLE_STANDIN_JVM_RELEASE", release, 32768);
+    for (int i = 0; n > 0 && n < 32768 && i < 3000 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++i)
+      Sleep(20);
   }
   if (behaviour("main-stdin")) {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
