@@ -4,12 +4,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace wendle {
 
 // True at process start; the configuration loader clears it unless the
 // launcher kind is 1 or 5. True: errors go to a message box, false: to stderr.
 extern bool messageBoxMode;
+
+// While set, every text showError presents is kept here as well.
+extern std::vector<std::wstring>* shownErrors;
 
 // Presents the text (with "\n\nLog: <path>" when a log is written). Returns.
 void showError(const std::wstring& text);

@@ -1,6 +1,8 @@
 // The service control commands; each returns the process exit code.
 #pragma once
 
+#include <string>
+
 namespace wendle {
 
 constexpr int kStartAutomatic = 2;  // SERVICE_AUTO_START
@@ -11,5 +13,12 @@ int commandUninstall(bool verbose);
 int commandStart();
 int commandStop(bool verbose);
 int commandStatus();
+
+// What the Service Control Manager holds for the service of this name.
+struct InstalledService {
+  bool installed = false;
+  std::string state, startType, account, commandLine;
+};
+InstalledService queryInstalledService();
 
 }  // namespace wendle

@@ -13,6 +13,7 @@
 #include "jvm_discovery/Refusal.h"
 #include "jvm_discovery/SearchRules.h"
 #include "jvm_discovery/VersionRules.h"
+#include "launcher/Diagnosis.h"
 
 namespace wendle {
 
@@ -49,6 +50,14 @@ bool readReleaseFileVersion(const std::string& javaExe, std::string& version);
 // configured bound. The second form names the runtime directory of javaExe.
 void logRefusal(const std::string& candidate, const std::string& version, Refusal reason);
 void logRuntimeRefusal(const std::string& javaExe, const std::string& version, Refusal reason);
+// A diagnosis of the search: while searchReport is set, every refused
+// candidate (through logRefusal) and the chosen one (reportChosenRuntime) are
+// written to it, with the step that found them and how their version was obtained.
+extern DiagnosisWriter* searchReport;
+extern const char* searchStep;     // set by searchJvm before each step
+extern const char* versionOrigin;  // set by checkJavaExe when it learns a version
+// The search's result, with why it cannot be used when its entry did not resolve.
+void reportChosenRuntime(const std::string& javaExe, const std::string& version, bool resolved);
 // The version known for a canonical java executable without running it: the
 // cache's, else one found for it earlier in this process; empty otherwise.
 std::string knownVersionOf(const std::string& javaExe);

@@ -100,6 +100,7 @@ SearchResult searchJvm() {
   VersionList minimum = parseVersion(minimumText);
   VersionList maximum = parseVersion(maximumText);
 
+  searchStep = "preferred location file";
   if (tryLocationFile(result, L"\\.strandix\\pref_jre.cfg", L"Has preferred location %S", L"Using preferred location",
                       minimum, maximum))
     return result;
@@ -118,23 +119,28 @@ SearchResult searchJvm() {
       case 'A':
       case 'B':
       case 'R':
+        searchStep = "location entry";
         accepted = checkLocation(javaExe, version, text, minimum, maximum, false);
         source = JvmSource::Location;
         break;
       case 'E':
+        searchStep = "environment variable";
         accepted = checkEnvironmentVariable(javaExe, version, text.c_str(), minimum, maximum);
         source = JvmSource::EnvironmentVariable;
         break;
       case 'S':
+        searchStep = "PATH search";
         accepted = checkSearchPath(javaExe, version, minimum, maximum);
         source = JvmSource::PathSearch;
         break;
       case 'Y':
+        searchStep = "registry";
         accepted = findRegisteredJvm(javaExe, version, minimum, maximum);
         location = result.location;  // the registry names no location of its own
         source = JvmSource::Registry;
         break;
       case 'V':
+        searchStep = "vendor registry";
         // The first registered runtime that validates and whose jvm.dll loads.
         for (const JvmCandidate& candidate : vendorCandidates(minimum, maximum)) {
           javaExe = candidate.javaExe;
@@ -149,6 +155,7 @@ SearchResult searchJvm() {
     if (accepted && accept(result, javaExe, version, location, source)) return result;
   }
 
+  searchStep = "installer location file";
   if (tryLocationFile(result, L"\\.strandix\\inst_jre.cfg", L"Has installer location %S", L"Using installer location",
                       minimum, maximum))
     return result;
@@ -157,11 +164,13 @@ SearchResult searchJvm() {
   // taken if its java executable exists, with the version already known for it.
   for (const LocationEntry& entry : splitLocationList(locations)) {
     if (!isTriedInRelativePass(entry)) continue;
+    searchStep = "relative location";
     logMessage(L"Testing relative location %S", entry.text.c_str());
     std::string javaExe, version;
     checkLocation(javaExe, version, entry.text, minimum, maximum, true);
     if (!fileExists(javaExe)) continue;
     logMessage(L"%S exists", javaExe.c_str());
+    versionOrigin = "cache";
     if (accept(result, javaExe, knownVersionOf(javaExe), entry.text, JvmSource::Location)) return result;
   }
 
@@ -170,6 +179,7 @@ SearchResult searchJvm() {
     const wchar_t* line;
   } hives[] = {{HKEY_CURRENT_USER, L"found JRE from previous installation (user) %S"},
                {HKEY_LOCAL_MACHINE, L"found JRE from previous installation (machine) %S"}};
+  searchStep = "previous installation";
   for (const Hive& h : hives) {
     std::string javaExe, version;
     if (!findPreviousInstallationJre(h.hive, javaExe, version, minimum, maximum)) continue;
@@ -180,6 +190,7 @@ SearchResult searchJvm() {
   logMessage(L"Search sequence finished");
 
   for (const char* name : {"WENDLE_JAVA_HOME", "STRANDIX_JAVA_HOME"}) {
+    searchStep = name;
     std::string javaExe, version;
     if (!checkEnvironmentVariable(javaExe, version, name, minimum, maximum)) continue;
     if (accept(result, javaExe, version, name, JvmSource::EnvironmentVariable)) return result;
@@ -202,6 +213,7 @@ bool LoadDLL() {
   if (!resolved) logError(L"Could not load functions");
   if (result.library != nullptr && !resolved)
     logRuntimeRefusal(result.javaExe, result.version, Refusal::NoCreateJavaVM);
+  if (result.library != nullptr) reportChosenRuntime(result.javaExe, result.version, resolved);
   if (result.library != nullptr && resolved) {
     logMessage(L"Loading of JVM-DLL successful");
     return true;

@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "launcher/CommandLine.h"
+#include "windows/VmOptions.h"
 
 namespace wendle {
 
@@ -17,6 +21,10 @@ void checkSingleInstance();
 bool LoadDLL();
 // Creates the JVM and calls the Java-side main; false when either failed.
 bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain);
+// The VM options and main arguments launchJvm would pass, without creating the
+// VM; false after a failure's message was shown.
+bool assembleLaunch(const ArgumentVector& arguments, VmOptionList& options,
+                    std::vector<std::u16string>& mainArguments);
 // Answers every console control event as handled.
 BOOL WINAPI consoleControlHandler(DWORD event);
 

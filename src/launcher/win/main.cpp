@@ -106,6 +106,11 @@ int launcherEntry(const std::string& tail) {
       logMessage(L"running service with redirection");
       launchApplication(args, false);
       break;
+    case RunMode::Diagnose:
+    case RunMode::DiagnoseJson:
+      // The text after the word is arguments: the service is always the configured one.
+      serviceName = getConfigString(keys::kServiceName, kTextBufferSize);
+      diagnoseApplication(args, mode == RunMode::DiagnoseJson);
     case RunMode::ServiceProcess:
       return runDispatcher();
   }
