@@ -2,13 +2,15 @@
 # Runs the build steps of docs/getting-started.md as written, with the Windows
 # wendlegen of an installed layout under Wine, and checks that what the guide says
 # they print is what they print. Of the service steps, those that need no Java
-# runtime run under Wine's service manager.
+# runtime run under Wine's service manager. The console run of the guide's
+# executable, in a folder with blanks, uses the stand-in runtime of the build.
 # Usage: run-guide.sh SOURCE_DIR BUILD_DIR WINE_RUN WINEPREFIX WORK
 set -euo pipefail
 src=$1 build=$2 winerun=$3 prefix=$4 work=$5
 guide=$src/docs/getting-started.md
 fail() { echo "FAIL: $*" >&2; exit 1; }
 wine() { "$winerun" "$prefix" "$@"; }
+wpath() { WINEPREFIX="$prefix" WINEDEBUG=-all winepath -w "$1" 2>/dev/null; }
 # The lines of the guide's fenced blocks of one kind, blocks separated by a line "--".
 blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0; print "--" } else if ($0 == "```" kind) inside = 1; next } inside'  "$guide"; }
 # The guide shows this exact line.
@@ -36,7 +38,13 @@ while IFS= read -r line; do
   tr -d '\r' < out.txt > out.clean
   [ ! -s err.txt ] || { cat err.txt; fail "$line printed a finding"; }
   case "${words[0]}" in
-    build) shows "$(cat out.clean)" ;;
+    build)
+      # The stub and runtime of the installed layout, then what was written, as the guide shows it.
+      [ "$(sed -n 1p out.clean)" = "stub: $(wpath "$work/wendle/bin/wendle.exe" | tr -d '\r')" ] ||
+        { cat out.clean; fail "the stub used is not named"; }
+      grep -qx 'runtime: .*\\share\\wendle\\wendle-runtime\.jar' out.clean || { cat out.clean; fail "the runtime used is not named"; }
+      shows "$(tail -n 1 out.clean)"
+      ;;
     inspect)
       grep -Eq '^  orders\.jar +[0-9]+ bytes$' out.clean || { cat out.clean; fail "orders.jar not listed"; }
       grep -Eq '^  wendle-runtime\.jar +[0-9]+ bytes$' out.clean || { cat out.clean; fail "runtime not listed"; }
@@ -67,6 +75,34 @@ while IFS= read -r line; do
   esac
 done < <(blocks sh)
 [ -f OrdersService-signed.exe ] || fail "no signed executable"
+
+# The guide's console run, from a folder with blanks, with the stand-in runtime as
+# the bundled "jre": the option holding ${WENDLE_EXEDIR} stays one option, and main
+# gets the first typed argument, the configured ones, then the rest, as the guide says.
+home="$work/Program Files/Orders Service"
+mkdir -p "$home/jre/bin/server"
+cp OrdersService.exe "$home/"
+cp "$build/standins/java/java.exe" "$home/jre/bin/"
+cp "$build/standins/jvm/jvm.dll" "$home/jre/bin/server/"
+printf 'openjdk version "17.0.9" 2023-10-17\n' > "$home/jre/bin/java.cfg"
+WENDLE_STANDIN_JVM=echo wine "$home/OrdersService.exe" /run extra1 "two words" > run.txt 2>&1 ||
+  { cat run.txt; fail "/run of the guide's example"; }
+tr -d '\r' < run.txt > run.clean
+winhome=$(wpath "$home" | tr -d '\r')
+grep -qxF "VM option: -Dorders.home=$winhome\\" run.clean || { cat run.clean; fail "-Dorders.home is not one option"; }
+sed -n 's/^main argument [0-9]*: //p' run.clean | tail -n 4 > args.txt
+printf 'extra1\n--port\n8080\ntwo words\n' | diff - args.txt || { cat run.clean; fail "main's arguments"; }
+grep -qF '`extra1`, `--port`, `8080`, `two words`' "$guide" || fail "the guide does not show the argument order"
+# What the guide's logs step says of a console run: /run writes no output file, and a
+# normal end leaves its extraction folder in the temporary directory.
+[ ! -e "$home/orders-out.log" ] || fail "/run wrote orders-out.log"
+grep -qF '`/run` leaves it in the console' "$guide" || fail "the guide does not say that /run does not redirect"
+extracted=$(sed -n 's/^VM option: -Dwendle.tempDir=//p' run.clean)
+case "$extracted" in *\\wdl*.tmp_dir*) ;; *) fail "extraction folder: $extracted" ;; esac
+extracted=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -u "$extracted" 2>/dev/null)
+[ -f "$extracted/orders.jar" ] || fail "the extraction folder is gone after a normal end: $extracted"
+rm -rf "$extracted" "${extracted%_dir*}"
+grep -qF '`wdlNNNN.tmp_dirSECONDS`' "$guide" || fail "the guide does not name the extraction folders"
 
 # On the Windows side: the usage line, and the service commands that need no Java
 # runtime (install, status of the stopped service, uninstall), as the guide shows them.

@@ -20,7 +20,11 @@ done
 
 cp -r wendle/share/wendle/examples/hello app
 out=$(wine wendle/bin/wendlegen.exe build app/wendle.toml 2>&1 | tr -d '\r') || fail "wendlegen build: $out"
-[ "$out" = 'wrote app\wendle.exe' ] || fail "wendlegen printed: $out"
+# The installed stub and runtime, found without flags and named, then the output.
+stub=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -w "$work/wendle/bin/wendle.exe" 2>/dev/null | tr -d '\r')
+runtime=$(WINEPREFIX="$prefix" WINEDEBUG=-all winepath -w "$work/wendle/share/wendle/wendle-runtime.jar" 2>/dev/null |
+          tr -d '\r')
+[ "$out" = "stub: $stub"$'\n'"runtime: $runtime"$'\n''wrote app\wendle.exe' ] || fail "wendlegen printed: $out"
 
 wine wendle/bin/wendlegen.exe inspect app/wendle.exe | tr -d '\r' > listing.txt
 grep -Eq '^  hello\.jar +[0-9]+ bytes$' listing.txt || { cat listing.txt; fail "hello.jar is not embedded"; }

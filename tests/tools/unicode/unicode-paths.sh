@@ -12,6 +12,7 @@ cd "$work"
 cp "$bin/wendlegen.exe" "$bin/wendle.exe" .
 printf 'runtime stand-in' > "$dir/wendle-runtime.jar"
 printf 'données' > "$dir/Données.txt"
+printf 'PK application stand-in' > "$dir/app.jar"
 cat > "$dir/app.toml" <<'TOML'
 [application]
 main_class = "com.example.Main"
@@ -22,13 +23,16 @@ embed_runtime = false
 [[files.embed]]
 source = "wendle-runtime.jar"
 [[files.embed]]
+source = "app.jar"
+[[files.embed]]
 source = "Données.txt"
 name = "data.txt"
 TOML
 for locale in C.UTF-8 ja_JP.UTF-8; do  # Wine: code pages 1252 and 932
   export LC_ALL=$locale
   out=$("$winerun" "$prefix" wendlegen.exe build "$dir/app.toml" 2>&1 | tr -d '\r') || fail "$locale: build: $out"
-  [ "$out" = "wrote $dir\\app.exe" ] || fail "$locale: build printed: $out"
+  # The stub beside wendlegen.exe, then the output.
+  [ "$(grep -v '^stub: .*\\wendle\.exe$' <<<"$out")" = "wrote $dir\\app.exe" ] || fail "$locale: build printed: $out"
   [ -f "$dir/app.exe" ] || fail "$locale: no $dir/app.exe"
   listing=$("$winerun" "$prefix" wendlegen.exe inspect "$dir/app.exe" | tr -d '\r') || fail "$locale: inspect"
   grep -Eq '^  data\.txt +8 bytes$' <<<"$listing" || fail "$locale: listing: $listing"
