@@ -39,8 +39,9 @@ static void plantForeignLeftovers(const std::wstring& temp) {
     std::swprintf(name, 32, L"wdl%X.tmp", 0xF000 + i);
     const std::wstring marker = temp + L"\\" + name, dir = marker + L"_dir1700000000";
     CreateDirectoryW(dir.c_str(), nullptr);
-    for (const auto& [path, text] : {std::pair<std::wstring, std::string>{marker, "c:\\other\\app" + std::to_string(i) + ".exe"},
-                                     {dir + L"\\hello.jar", "jar"}}) {
+    const std::string owner = "c:\\other\\app" + std::to_string(i) + ".exe";
+    for (const auto& [path, text] :
+         {std::pair<std::wstring, std::string>{marker, owner}, {dir + L"\\hello.jar", "jar"}}) {
       if (FILE* f = _wfopen(path.c_str(), L"wb")) {
         std::fputs(text.c_str(), f);
         std::fclose(f);

@@ -61,12 +61,12 @@ TEST_F(ExtractionScenario, FilesAreExtractedAndRemovedWhenTheLauncherEnds) {
   EXPECT_GT(mk, a);
   EXPECT_GT(b, mk);
   EXPECT_GT(done, b);
-  // The run ended through exitLauncher: the directory is gone, the reserved file stays.
+  // The run ended through exitLauncher: the directory and its reserved file are gone.
   EXPECT_NE(r.exitCode, 0u);
   EXPECT_TRUE(r.logHasLine(L"attempting to delete " + dir + L"\\a.jar")) << toUtf8(r.log);
   EXPECT_FALSE(pathExists(dir));
   std::wstring reserved = dir.substr(0, dir.rfind(L"_dir"));
-  EXPECT_TRUE(pathExists(reserved)) << reserved;
+  EXPECT_FALSE(pathExists(reserved)) << reserved;
 }
 
 TEST_F(ExtractionScenario, RunsGetDifferentDirectories) {
@@ -77,7 +77,7 @@ TEST_F(ExtractionScenario, RunsGetDifferentDirectories) {
   EXPECT_NE(extractionDirOf(first), extractionDirOf(second));
 }
 
-TEST_F(ExtractionScenario, AFailedCopyRemovesTheDirectoryAndKeepsTheReservedFile) {
+TEST_F(ExtractionScenario, AFailedCopyRemovesTheDirectoryAndItsReservedFile) {
   EmbeddedFile cut{"lib\\cut.dll", std::string(100, 'c')};
   cut.sizeOverride = 50000;  // more than the payload holds
   std::wstring exe = scenario_.buildLauncher(withFiles({{"a.jar", "A"}, cut}));
@@ -89,7 +89,7 @@ TEST_F(ExtractionScenario, AFailedCopyRemovesTheDirectoryAndKeepsTheReservedFile
   EXPECT_TRUE(r.logHasLine(L"ERROR: Failed to extract " + dir + L"\\lib\\cut.dll"));
   EXPECT_NE(r.err.find("The launcher failed with error 16."), std::string::npos) << r.err;
   EXPECT_FALSE(pathExists(dir));
-  EXPECT_TRUE(pathExists(dir.substr(0, dir.rfind(L"_dir"))));
+  EXPECT_FALSE(pathExists(dir.substr(0, dir.rfind(L"_dir"))));
 }
 
 // Names that would lead out of the directory end the launcher like a file that

@@ -211,8 +211,8 @@ TEST_F(Extraction, RemovalTakesFilesSubDirectoriesAndTheDirectory) {
   EXPECT_TRUE(log.contains(L"attempting to remove " + w + L"\\lib (1)"));
   EXPECT_TRUE(log.contains(L"emptying " + w + L"\\lib"));
   EXPECT_TRUE(log.contains(L"attempting to delete " + w + L"\\lib\\b.dll"));
-  // The reserved file beside the directory stays.
-  EXPECT_NE(attributes(dir.substr(0, dir.rfind("_dir"))), INVALID_FILE_ATTRIBUTES);
+  // The reserved file beside the directory goes with it.
+  EXPECT_EQ(attributes(dir.substr(0, dir.rfind("_dir"))), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(Extraction, RemovalIgnoresEmptyAndDotPaths) {
@@ -333,9 +333,9 @@ TEST_F(ExtractionDeathTest, TenFailedDirectoryAttemptsEndTheLauncher) {
       ::testing::ExitedWithCode(1),
       AllOf(ResultOf([](const std::string& e) { return countLines(e, "Could not create dir (5)"); }, 10u),
             HasSubstr("The launcher failed with error 7.")));
-  // No directory was made, and each attempt's reserved file stays.
+  // No directory was made, and each attempt deleted the reserved file it took.
   EXPECT_TRUE(tempEntries(true).empty());
-  EXPECT_EQ(tempEntries(false).size(), 10u);
+  EXPECT_TRUE(tempEntries(false).empty());
 }
 
 // A write call that fails part-way through a file: the remaining byte count
@@ -363,8 +363,9 @@ TEST_F(ExtractionDeathTest, AFailingWriteEndsTheLauncherAndRemovesTheDirectory) 
       ::testing::ExitedWithCode(1),
       AllOf(HasSubstr("ERROR: WriteFile failed 4000 112\n"), HasSubstr("\\lib\\b.dll\n"),
             HasSubstr("ERROR: Failed to extract "), HasSubstr("The launcher failed with error 16.")));
+  // Neither the directory nor its reserved file is left.
   EXPECT_TRUE(tempEntries(true).empty());
-  EXPECT_EQ(tempEntries(false).size(), 1u);
+  EXPECT_TRUE(tempEntries(false).empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "payload/Leftovers.h"
 #include "payload/win/LeftoverSweep.h"
 #include "support/LogCapture.h"
+#include "support/Scenario.h"
 
 namespace wendle {
 namespace {
@@ -75,31 +76,10 @@ class LeftoverSweep : public ::testing::Test {
     CreateDirectoryW(temp_.c_str(), nullptr);
   }
   void TearDown() override {
-    removeTree(root_);
+    test::removeTree(root_);
     // Links that Wine cannot remove go from the Unix side.
     std::string unixRoot = unixName(root_);
     if (exists(root_) && !unixRoot.empty()) runUnix("/bin/rm -rf " + unixRoot);
-  }
-
-  static void removeTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW e;
-    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &e);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring n = e.cFileName;
-        if (n == L"." || n == L"..") continue;
-        std::wstring c = dir + L"\\" + n;
-        SetFileAttributesW(c.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(e.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-          removeTree(c);
-        else if (!(e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-          DeleteFileW(c.c_str());
-        else if (!RemoveDirectoryW(c.c_str()))
-          DeleteFileW(c.c_str());  // a Unix link, under Wine
-      } while (FindNextFileW(h, &e));
-      FindClose(h);
-    }
-    RemoveDirectoryW(dir.c_str());
   }
 
   // An extraction directory "<name>_dir1" with content, beside its marker "<name>".
@@ -114,23 +94,12 @@ class LeftoverSweep : public ::testing::Test {
     return dir;
   }
 
-  void sweep(OwnerTest ours = [](HANDLE, const std::wstring&) { return true; }) {
-    sweepLeftovers(SweepJob{temp_, temp_ + L"\\wdl6.tmp_dir1", kIdentity}, ours);
+  void sweep(OwnerTest ours = [](HANDLE, const std::wstring&, const std::string&) { return true; },
+             const std::string& owner = std::string()) {
+    sweepLeftovers(SweepJob{temp_, temp_ + L"\\wdl6.tmp_dir1", kIdentity, owner}, ours);
   }
 
-  std::vector<std::wstring> names() const {
-    std::vector<std::wstring> out;
-    WIN32_FIND_DATAW e;
-    HANDLE h = FindFirstFileW((temp_ + L"\\*").c_str(), &e);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    do {
-      std::wstring n = e.cFileName;
-      if (n != L"." && n != L"..") out.push_back(n);
-    } while (FindNextFileW(h, &e));
-    FindClose(h);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::wstring> names() const { return test::listDir(temp_); }
 
   test::LogCapture log_;
   std::wstring root_, temp_;
@@ -168,19 +137,25 @@ TEST_F(LeftoverSweep, LeavesWhatAnotherAccountOwns) {
   leftover(L"wdl2.tmp", &kIdentity);
   foreignPaths = {foreignDir, temp_ + L"\\wdl2.tmp"};
   askedPaths.clear();
-  sweep([](HANDLE, const std::wstring& path) {
+  sweep([](HANDLE, const std::wstring& path, const std::string&) {
     askedPaths.push_back(path);
     return std::find(foreignPaths.begin(), foreignPaths.end(), path) == foreignPaths.end();
   });
   EXPECT_TRUE(exists(foreignDir + L"\\app.jar"));
   EXPECT_TRUE(exists(temp_ + L"\\wdl2.tmp_dir1\\app.jar"));
   EXPECT_NE(std::find(askedPaths.begin(), askedPaths.end(), foreignDir), askedPaths.end());
-  // With the real test, files this process made are owned as its own marker is.
-  const std::string ownMarker = std::string(temp_.begin(), temp_.end()) + "\\wdl6.tmp";
-  writeFile(temp_ + L"\\wdl6.tmp", "");
-  ASSERT_TRUE(claimReservedFile(ownMarker, kIdentity));
-  sweep(ownedByThisAccount);
-  releaseReservedFile(ownMarker);
+  // With the real test, what this process makes is this account's; an owner
+  // of another account's is not.
+  writeFile(root_ + L"\\made", "");
+  UniqueFile made(CreateFileW((root_ + L"\\made").c_str(), READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr));
+  const std::string owner = ownerOf(made.get());
+  ASSERT_FALSE(owner.empty());
+  std::string another = owner;
+  another.back() ^= 1;  // the last sub-authority: another account of the same domain
+  sweep(ownedByThisAccount, another);
+  EXPECT_TRUE(exists(foreignDir + L"\\app.jar"));
+  sweep(ownedByThisAccount, owner);
   EXPECT_EQ(names(), std::vector<std::wstring>{});
 }
 

@@ -362,7 +362,8 @@ TEST_F(JvmLaunch, FailureTable) {
 // in message 3010 when the payload has it, else in the built-in text.
 TEST_F(JvmLaunch, FailedCreationNamesTheRuntimeAndItsCode) {
   std::string home = utf8(javaHome_);
-  std::string builtIn = "The Java virtual machine could not be created with the Java runtime in " + home + " (error -1).";
+  std::string builtIn =
+      "The Java virtual machine could not be created with the Java runtime in " + home + " (error -1).";
   struct Case {
     const char16_t* message;  // null: the payload has none
     std::string shown;
@@ -510,7 +511,8 @@ TEST_F(JvmLaunch, InLocaleUtf8MarkedOptionsFiles) {
   EXPECT_EQ(optionsAfterProperties(), expected);
   for (const std::wstring& line : refused) EXPECT_TRUE(r.logContains(L"ERROR: " + line)) << utf8(r.log);
   size_t errors = 0;
-  for (const std::wstring& l : r.logLines()) errors += l.find(L": not in the code page, left out") != std::wstring::npos;
+  for (const std::wstring& l : r.logLines())
+    errors += l.find(L": not in the code page, left out") != std::wstring::npos;
   EXPECT_EQ(errors, refused.size()) << utf8(r.log);
 }
 

@@ -156,7 +156,10 @@ void removeTree(const std::wstring& dir) {
   for (const std::wstring& n : listDir(dir)) {
     std::wstring p = dir + L"\\" + n;
     DWORD attr = GetFileAttributesW(p.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      // A link, never entered: what it points to is not the test's.
+      if (!RemoveDirectoryW(p.c_str())) DeleteFileW(p.c_str());
+    } else if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) {
       removeTree(p);
     } else {
       SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);

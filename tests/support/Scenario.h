@@ -78,6 +78,6 @@ std::wstring fromUtf8(const std::string& bytes);
 std::string toUtf8(const std::wstring& text);
 // A Linux path (UTF-8) of the build tree as Wine sees it: drive Z: is the root.
 std::wstring hostPath(const std::string& linuxPath);
-void removeTree(const std::wstring& dir);
+void removeTree(const std::wstring& dir);  // links inside are removed as links, never entered
 
 }  // namespace wendle::test

@@ -13,13 +13,18 @@ struct SweepJob {
   std::wstring tempDir;   // the temporary directory, no trailing backslash
   std::wstring ownDir;    // this start's extraction directory, never removed
   std::string identity;   // the marker content of this executable's starts
+  std::string owner;      // the owner (a SID's bytes) of what this account creates
 };
 
-// True when the object's owner is this process's user or its default owner.
-using OwnerTest = bool (*)(HANDLE object, const std::wstring& path);
-bool ownedByThisAccount(HANDLE object, const std::wstring& path);
+// The owner of a file or directory as a SID's bytes; empty when unknown.
+std::string ownerOf(HANDLE object);
 
-void sweepLeftovers(const SweepJob& job, const OwnerTest& ours = ownedByThisAccount);
+// True when the object's owner is accountOwner (SweepJob::owner): by the
+// process's user, or for an administrator by the Administrators group.
+using OwnerTest = bool (*)(HANDLE object, const std::wstring& path, const std::string& accountOwner);
+bool ownedByThisAccount(HANDLE object, const std::wstring& path, const std::string& accountOwner);
+
+void sweepLeftovers(const SweepJob& job, OwnerTest ours = ownedByThisAccount);
 
 // What a start of this executable writes into its marker: its full path,
 // lower-cased, as the instance guard compares executables.

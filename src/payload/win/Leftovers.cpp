@@ -23,7 +23,8 @@ UniqueFile heldMarker;
 // The sweep's thread, started after the VM's creation.
 UniqueHandle sweepThread;
 
-// The owner of a file or directory; empty when it cannot be read.
+}  // namespace
+
 std::string ownerOf(HANDLE object) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -36,13 +37,8 @@ std::string ownerOf(HANDLE object) {
   return sid;
 }
 
-}  // namespace
-
-// This account's files are owned as this process's own marker is (by its user,
-// or for an administrator by the Administrators group).
-bool ownedByThisAccount(HANDLE object, const std::wstring& path) {
-  std::string owner = ownerOf(object);
-  bool ours = heldMarker && !owner.empty() && owner == ownerOf(heldMarker.get());
+bool ownedByThisAccount(HANDLE object, const std::wstring& path, const std::string& accountOwner) {
+  bool ours = !accountOwner.empty() && ownerOf(object) == accountOwner;
   if (!ours) logMessage(L"%s not ours", path.c_str());
   return ours;
 }
@@ -63,7 +59,8 @@ bool isPlainDirectory(DWORD attributes) {
 // True when the marker's owner has ended and it was a start of identity: the
 // file opens while no writer holds it, is a plain file the account owns and
 // holds exactly identity. A marker still held fails to open (sharing).
-bool endedStartOf(const std::wstring& marker, const std::string& identity, const OwnerTest& ours) {
+bool endedStartOf(const std::wstring& marker, const SweepJob& job, OwnerTest ours) {
+  const std::string& identity = job.identity;
   UniqueFile file = openNoFollow(marker, GENERIC_READ | READ_CONTROL, FILE_SHARE_READ);
   DWORD err = GetLastError();
   if (!file) {
@@ -73,7 +70,7 @@ bool endedStartOf(const std::wstring& marker, const std::string& identity, const
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.get(), &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-      info.nFileSizeHigh != 0 || info.nFileSizeLow != identity.size() || !ours(file.get(), marker))
+      info.nFileSizeHigh != 0 || info.nFileSizeLow != identity.size() || !ours(file.get(), marker, job.owner))
     return false;
   std::string content(identity.size(), '\0');
   DWORD read = 0;
@@ -102,14 +99,14 @@ void removeContents(const std::wstring& dir) {
   } while (FindNextFileW(find.get(), &entry));
 }
 
-void removeLeftover(const std::wstring& dir, const std::wstring& marker, const OwnerTest& ours) {
+void removeLeftover(const std::wstring& dir, const std::wstring& marker, const SweepJob& job, OwnerTest ours) {
   {
     // Held without delete sharing while its contents go, so the directory
     // cannot be swapped for a link under the removal.
     UniqueFile handle = openNoFollow(dir, READ_CONTROL | FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!handle || !GetFileInformationByHandle(handle.get(), &info) || !isPlainDirectory(info.dwFileAttributes) ||
-        !ours(handle.get(), dir))
+        !ours(handle.get(), dir, job.owner))
       return;
     logMessage(L"removing %s", dir.c_str());
     removeContents(dir);
@@ -135,7 +132,7 @@ DWORD WINAPI sweepMain(void* parameter) {
 
 }  // namespace
 
-void sweepLeftovers(const SweepJob& job, const OwnerTest& ours) {
+void sweepLeftovers(const SweepJob& job, OwnerTest ours) {
   WIN32_FIND_DATAW entry;
   UniqueFind find(FindFirstFileW((job.tempDir + L"\\wdl*.tmp_dir*").c_str(), &entry));
   if (find) {
@@ -149,14 +146,15 @@ void sweepLeftovers(const SweepJob& job, const OwnerTest& ours) {
       if (_wcsicmp(dir.c_str(), job.ownDir.c_str()) == 0) continue;
       // The name is ASCII: the reserved file's name is as long in both widths.
       std::wstring marker = job.tempDir + L"\\" + name.substr(0, reservedFileOf(narrowName).size());
-      if (endedStartOf(marker, job.identity, ours)) removeLeftover(dir, marker, ours);
+      if (endedStartOf(marker, job, ours)) removeLeftover(dir, marker, job, ours);
     } while (FindNextFileW(find.get(), &entry));
   }
 }
 
 bool claimReservedFile(const std::string& reservedFile, const std::string& identity) {
-  UniqueFile file(CreateFileA(reservedFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // READ_CONTROL: the sweep reads from it whose files are this account's.
+  UniqueFile file(CreateFileA(reservedFile.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   DWORD err = GetLastError();
   if (!file) {
     logMessage(L"%S not claimed (%d)", reservedFile.c_str(), static_cast<int>(err));
@@ -192,7 +190,8 @@ void startLeftoverSweep() {
   size_t slash = dir.rfind(L'\\');
   if (slash == std::wstring::npos) return;
   // Everything the thread reads is its own copy, settled before it starts.
-  SweepJob* job = new SweepJob{dir.substr(0, slash), dir, extractionOwner()};
+  // This account's files are owned as this process's own marker is.
+  SweepJob* job = new SweepJob{dir.substr(0, slash), dir, extractionOwner(), ownerOf(heldMarker.get())};
   HANDLE thread = CreateThread(nullptr, 0, sweepMain, job, 0, nullptr);
   DWORD err = GetLastError();
   if (thread == nullptr) {
