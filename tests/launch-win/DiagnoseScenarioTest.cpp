@@ -33,14 +33,7 @@ class Diagnose : public ::testing::Test {
     set(keys::kMainClass, "com.example.Main");
   }
 
-  void set(int32_t key, const std::string& value) {
-    for (auto& kv : payload_.settings)
-      if (kv.first == key) {
-        kv.second = value;
-        return;
-      }
-    payload_.settings.emplace_back(key, value);
-  }
+  void set(int32_t key, const std::string& value) { setSetting(payload_, key, value); }
 
   // A runtime folder with the stand-ins; dll is the jvm.dll to copy (none when empty).
   std::wstring makeRuntime(const std::wstring& name, const std::string& version,

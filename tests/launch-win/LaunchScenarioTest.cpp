@@ -35,14 +35,7 @@ class JvmLaunch : public ::testing::Test {
     makeRuntime(L"jre", "openjdk version \"17.0.9\" 2023-10-17");
   }
 
-  void set(int32_t key, const std::string& value) {
-    for (auto& kv : payload_.settings)
-      if (kv.first == key) {
-        kv.second = value;
-        return;
-      }
-    payload_.settings.emplace_back(key, value);
-  }
+  void set(int32_t key, const std::string& value) { setSetting(payload_, key, value); }
 
   void makeRuntime(const std::wstring& name, const std::string& versionLine) {
     std::wstring home = sc_.path(name);

@@ -196,6 +196,15 @@ bool RunResult::logContains(const std::wstring& text) const { return log.find(te
 
 std::wstring stubPath() { return hostPath(WENDLE_STUB); }
 
+void setSetting(payload::Payload& payload, int32_t key, const std::string& value) {
+  for (auto& kv : payload.settings)
+    if (kv.first == key) {
+      kv.second = value;
+      return;
+    }
+  payload.settings.emplace_back(key, value);
+}
+
 payload::Payload basePayload() {
   payload::Payload p;
   p.settings = {{keys::kServiceName, "WendleTest"}};

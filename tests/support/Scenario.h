@@ -38,6 +38,9 @@ struct RunOptions {
   uint32_t timeoutMs = 60000;      // the process is ended after this, and timedOut set
 };
 
+// Sets a setting of the payload, replacing an earlier value of the key.
+void setSetting(payload::Payload& payload, int32_t key, const std::string& value);
+
 // The launcher stub as built (no payload).
 std::wstring stubPath();
 
