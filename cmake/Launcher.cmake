@@ -24,6 +24,19 @@ if(WENDLE_LAUNCHER_ONLY)
   endif()
   set(CMAKE_CXX_STANDARD 20)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions> $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+  # No unwind tables for our own functions (about 10 KiB of .pdata and .xdata).
+  # Nothing unwinds through them: the launcher raises and catches no exception,
+  # and the virtual machine handles its own faults with a vectored handler and
+  # __except frames inside jvm.dll, below the launcher's frames. A fault that
+  # does reach them ends the process as it would with the tables; only a crash
+  # dump's stack through the launcher's frames is poorer. Applied at the link
+  # too, where link-time optimisation generates the code.
+  set(_no_unwind -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  add_compile_options(${_no_unwind})
+  add_link_options(${_no_unwind})
+  # GCC's smallest code: the launcher's hot path is system calls, not arithmetic.
+  string(REPLACE "-Os" "-Oz" CMAKE_C_FLAGS_MINSIZEREL "${CMAKE_C_FLAGS_MINSIZEREL}")
+  string(REPLACE "-Os" "-Oz" CMAKE_CXX_FLAGS_MINSIZEREL "${CMAKE_CXX_FLAGS_MINSIZEREL}")
   if(WENDLE_LAUNCHER_LTO AND CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
     set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
     # One partition: MinGW-w64's GCC 12 fails with an internal compiler error

@@ -31,4 +31,15 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # then fails to start (no output, 0.01 s) while other tests start theirs. Each
 # retried test is named in ctest's output; a real fault fails both times.
 ctest --preset mingw -j"$jobs" --timeout 600 --repeat until-pass:2 || status=1
+
+# The Maven artifacts from the two trees built above (no second CMake build), with the
+# runtime's and the plugin's unit tests and the plugin's integration tests (src/it),
+# then the Maven example, built as a user builds it and run. A failed test fails the run.
+maven_start=$(date +%s)
+if mvn -B -ntp -Dwendle.cmake.skip=true install; then
+  bash examples/run-hello-maven.sh || status=1
+else
+  status=1
+fi
+echo "run-all: the Maven part took $(( $(date +%s) - maven_start )) s"
 exit $status

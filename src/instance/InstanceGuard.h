@@ -36,6 +36,16 @@ std::string sanitiseInstanceKey(const std::string& key, const LeadBytePredicate&
 // and its terminator would not fit kSemaphoreNameLimit.
 std::optional<std::string> semaphoreName(const std::string& base, std::optional<uint32_t> number);
 
+// The system takes object names (namespace included) of at most this many
+// UTF-16 units: MAX_PATH with the terminator.
+constexpr size_t kObjectNameLimit = 259;
+
+// A name the system accepts, the same for every start with the same name: a
+// longer name keeps its head and gets "~" and 16 hexadecimal digits of a hash
+// of the whole name in place of its tail, kObjectNameLimit units in all (a
+// surrogate pair is never cut). A name within the limit comes back unchanged.
+std::wstring shortenObjectName(const std::wstring& name);
+
 // Tries to create a semaphore of the given name; true when one of that name
 // already existed. The caller keeps (or closes) what it created.
 using SemaphoreAttempt = std::function<bool(const std::string& name)>;

@@ -73,7 +73,7 @@ bool isPrereleaseVersion(const std::string& text) {
 bool versionMatches(const std::string& text, const VersionList& minimum, const VersionList& maximum, bool allowBeta,
                     bool allowPrereleases) {
   std::optional<Refusal> refusal = versionRefusal(text, minimum, maximum, allowBeta || allowPrereleases);
-  if (refusal == Refusal::Prerelease) logMessage(L"beta vm not allowed");
+  if (refusal == Refusal::Prerelease) logMessage("beta vm not allowed");
   return !refusal;
 }
 

@@ -23,5 +23,9 @@ void setLogBackend(LogBackend* backend);
 void logMessage(const wchar_t* fmt, ...);
 // The same line with "ERROR: " in front.
 void logError(const wchar_t* fmt, ...);
+// The same two with an ASCII format whose conversions read as in the wide form
+// (%s wide text, %S narrow): the launcher's fixed lines take half the space.
+void logMessage(const char* fmt, ...);
+void logError(const char* fmt, ...);
 
 }  // namespace wendle

@@ -136,7 +136,7 @@ std::string getConfigString(int32_t key, int32_t size) {
   size_t capacity = capacityOf(size);
   if (value->size() <= capacity) return *value;
   // The text itself carries the error marker; it is an ordinary log line.
-  logMessage(L"ERROR: config string %d truncated (%d %d)", static_cast<int>(key), static_cast<int>(size),
+  logMessage("ERROR: config string %d truncated (%d %d)", static_cast<int>(key), static_cast<int>(size),
              static_cast<int>(value->size()));
   return value->substr(0, capacity);
 }
@@ -151,7 +151,7 @@ std::wstring getConfigWideString(int32_t key, int32_t size) {
   if (value == nullptr) return std::wstring();
   size_t capacity = capacityOf(size);
   if (value->size() <= capacity) return widenBytes(*value);
-  logMessage(L"ERROR: config string %d truncated (%d %d)", static_cast<int>(key), static_cast<int>(size),
+  logMessage("ERROR: config string %d truncated (%d %d)", static_cast<int>(key), static_cast<int>(size),
              static_cast<int>(value->size()));
   return widenBytes(value->substr(0, capacity));
 }
@@ -162,7 +162,7 @@ std::wstring getLocalizedMessage(int32_t key) {
   if (it == messages.end()) return std::wstring();
   size_t capacity = capacityOf(kTextBufferSize);
   if (it->second.size() <= capacity) return it->second;
-  logMessage(L"ERROR: message %d truncated (%d %d)", static_cast<int>(key), static_cast<int>(kTextBufferSize),
+  logMessage("ERROR: message %d truncated (%d %d)", static_cast<int>(key), static_cast<int>(kTextBufferSize),
              static_cast<int>(it->second.size()));
   return it->second.substr(0, capacity);
 }

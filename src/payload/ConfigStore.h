@@ -5,17 +5,78 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "payload/PayloadReader.h"
 
 namespace wendle {
 
+// Key to value, in key order: a sorted vector. A payload holds a few dozen keys,
+// written in key order, and a vector costs the launcher far less code than a
+// tree would.
+template <typename V>
+class KeyTable {
+ public:
+  using value_type = std::pair<int32_t, V>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  KeyTable() = default;
+  KeyTable(std::initializer_list<value_type> items) {
+    for (const value_type& item : items) (*this)[item.first] = item.second;
+  }
+
+  V& operator[](int32_t key) {
+    size_t i = lowerBound(key);
+    if (i == items_.size() || items_[i].first != key) items_.insert(items_.begin() + i, value_type(key, V()));
+    return items_[i].second;
+  }
+  iterator find(int32_t key) {
+    size_t i = lowerBound(key);
+    return i < items_.size() && items_[i].first == key ? items_.begin() + i : items_.end();
+  }
+  const_iterator find(int32_t key) const {
+    size_t i = lowerBound(key);
+    return i < items_.size() && items_[i].first == key ? items_.begin() + i : items_.end();
+  }
+  size_t count(int32_t key) const { return find(key) == end() ? 0 : 1; }
+  size_t erase(int32_t key) {
+    iterator it = find(key);
+    if (it == end()) return 0;
+    items_.erase(it);
+    return 1;
+  }
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  void clear() { items_.clear(); }
+
+ private:
+  // The first place whose key is not less than key.
+  size_t lowerBound(int32_t key) const {
+    size_t low = 0, high = items_.size();
+    while (low < high) {
+      size_t mid = low + (high - low) / 2;
+      if (items_[mid].first < key)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    return low;
+  }
+  std::vector<value_type> items_;
+};
+
 class ConfigStore {
  public:
-  std::map<int32_t, std::string> settings;
-  std::map<int32_t, std::wstring> messages;
+  KeyTable<std::string> settings;
+  KeyTable<std::wstring> messages;
   uint32_t configEndPosition = 0;  // first embedded file record
 
   void clear();

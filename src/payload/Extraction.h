@@ -27,7 +27,8 @@ using FileWriteFn =
 bool writeToFile(void* file, const void* data, uint32_t size, uint32_t& written, uint32_t& lastError);
 
 // Creates one directory; false when it could not, with the system's error code
-// in lastError. The launcher uses makeDirectory (CreateDirectoryA).
+// in lastError. The launcher uses makeDirectory: a directory private to the
+// process's account (SYSTEM, Administrators and that account, protected).
 using DirectoryCreateFn = std::function<bool(const std::string& path, uint32_t& lastError)>;
 bool makeDirectory(const std::string& path, uint32_t& lastError);
 
@@ -64,11 +65,14 @@ using PayloadWriteFn =
 int copyPayloadBytesTo(ByteSource& source, const PayloadWriteFn& write, int64_t count);
 
 // Deletes the entries of path and, with descend, the entries of its
-// sub-directories and those sub-directories. Does nothing for an empty path
-// or one beginning with ".".
+// sub-directories and those sub-directories. Never descends into a link
+// (symbolic link, junction): the link itself is removed, never what it points
+// at. Does nothing for an empty path or one beginning with ".".
 void removeDirectoryContents(const std::string& path, bool descend);
 
-// Removes extractionDir with its contents when it is set (for exitLauncher).
+// Removes extractionDir with its contents when it is set (for exitLauncher),
+// only while that path is still the directory createExtractionDir made (its
+// file identity, taken at creation).
 void removeExtractionDir();
 
 }  // namespace wendle

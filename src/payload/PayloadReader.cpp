@@ -34,7 +34,7 @@ bool PayloadReader::readLong(int64_t& value) {
   uint8_t b[8];
   uint32_t got = 0, err = 0;
   if (!readExact(b, 8, got, err)) {
-    logMessage(L"error %d\n", static_cast<int>(err));
+    logMessage("error %d\n", static_cast<int>(err));
     return fail(L"Internal Error: readLong");
   }
   value = static_cast<int64_t>(littleEndian(b, 8));
@@ -45,7 +45,7 @@ bool PayloadReader::readInt(int32_t& value) {
   uint8_t b[4];
   uint32_t got = 0, err = 0;
   if (!readExact(b, 4, got, err)) {
-    logMessage(L"error %d %d\n", static_cast<int>(err), static_cast<int>(got));
+    logMessage("error %d %d\n", static_cast<int>(err), static_cast<int>(got));
     return fail(L"Internal Error: readInt");
   }
   value = static_cast<int32_t>(static_cast<uint32_t>(littleEndian(b, 4)));
@@ -56,7 +56,7 @@ bool PayloadReader::readShort(int16_t& value) {
   uint8_t b[2];
   uint32_t got = 0, err = 0;
   if (!readExact(b, 2, got, err)) {
-    logMessage(L"error %d\n", static_cast<int>(err));
+    logMessage("error %d\n", static_cast<int>(err));
     return fail(L"Internal Error: readShort");
   }
   value = static_cast<int16_t>(static_cast<uint16_t>(littleEndian(b, 2)));
@@ -116,18 +116,18 @@ bool PayloadReader::seekToPayload() {
   if (!readInt(lfanew)) return false;
   seekTo(static_cast<int64_t>(lfanew) + kNumberOfSectionsOffset);
   if (!readShort(sections)) return false;
-  logMessage(L"number of sections: %d", static_cast<int>(sections));
+  logMessage("number of sections: %d", static_cast<int>(sections));
   seekTo(static_cast<int64_t>(lfanew) + kSizeOfOptionalHeaderOffset);
   if (!readShort(optionalHeader)) return false;
-  logMessage(L"size of optional headers: %d", static_cast<int>(optionalHeader));
+  logMessage("size of optional headers: %d", static_cast<int>(optionalHeader));
   // Positions are 32-bit: the payload lies below 2 GiB.
   int64_t tableStart = lastSectionHeaderOffset(lfanew, sections, optionalHeader);
-  logMessage(L"resSectionTableStart: %d", static_cast<int>(tableStart));
+  logMessage("resSectionTableStart: %d", static_cast<int>(tableStart));
   seekTo(tableStart + kSizeOfRawDataOffset);
   if (!readInt(rawDataSize)) return false;
   seekTo(tableStart + kPointerToRawDataOffset);
   if (!readInt(rawDataOffset)) return false;
-  logMessage(L"rawDataSize: %d, rawDataOffset: %d", static_cast<int>(rawDataSize), static_cast<int>(rawDataOffset));
+  logMessage("rawDataSize: %d, rawDataOffset: %d", static_cast<int>(rawDataSize), static_cast<int>(rawDataOffset));
   // Either field negative is no file position: the first payload read fails.
   seekTo(rawDataSize < 0 || rawDataOffset < 0 ? -1 : static_cast<int64_t>(rawDataOffset) + rawDataSize);
   return true;

@@ -7,29 +7,40 @@ namespace {
 constexpr size_t kServiceNameLimit = 6000;
 }
 
-void appendArgument(std::wstring& line, const std::wstring& text) {
-  line += L' ';
-  if (text.find(L' ') == std::wstring::npos) {
-    line += text;
-  } else {
-    line += L'"';
-    line += text;
-    line += L'"';
+bool appendArgument(std::wstring& line, const std::wstring& text) {
+  const size_t npos = std::wstring::npos;
+  bool doubleQuote = text.find(L'"') != npos;
+  bool singleQuote = text.find(L'\'') != npos;
+  if (doubleQuote && singleQuote) return false;
+  wchar_t quote = 0;
+  if (doubleQuote) {
+    quote = L'\'';
+  } else if (singleQuote || text.empty() || text.find(L' ') != npos) {
+    quote = L'"';
   }
+  if (!line.empty()) line += L' ';
+  if (quote) line += quote;
+  line += text;
+  if (quote) line += quote;
+  return true;
 }
 
-std::wstring childCommandLine(const ArgumentVector& hostArguments, const std::wstring& serviceName,
-                              const std::vector<std::wstring>& startParameters) {
-  std::wstring line;
-  if (!hostArguments.empty()) {
-    const std::wstring& exe = hostArguments[0];
-    line = exe.find(L' ') == std::wstring::npos ? exe : L"\"" + exe + L"\"";
+bool childCommandLine(const std::wstring& exePath, const ArgumentVector& hostArguments,
+                      const std::wstring& serviceName, const std::vector<std::wstring>& startParameters,
+                      std::wstring& line, std::wstring& refused) {
+  std::vector<const std::wstring*> arguments = {&exePath, &serviceName};
+  for (size_t i = 1; i < hostArguments.size(); ++i) arguments.push_back(&hostArguments[i]);
+  for (const std::wstring& parameter : startParameters) arguments.push_back(&parameter);
+  line.clear();
+  for (const std::wstring* argument : arguments) {
+    if (!appendArgument(line, *argument)) {
+      refused = *argument;
+      line.clear();
+      return false;
+    }
   }
-  appendArgument(line, serviceName);
-  for (size_t i = 1; i < hostArguments.size(); ++i) appendArgument(line, hostArguments[i]);
-  for (const std::wstring& parameter : startParameters) appendArgument(line, parameter);
   appendArgument(line, kChildMarker);
-  return line;
+  return true;
 }
 
 bool childCommandLineFits(const std::wstring& line) {

@@ -2,13 +2,17 @@
 #pragma once
 
 #include <string>
+#include "service/ServiceOptions.h"
 
 namespace wendle {
 
 constexpr int kStartAutomatic = 2;  // SERVICE_AUTO_START
 constexpr int kStartOnDemand = 3;   // SERVICE_DEMAND_START
 
-int commandInstall(int startType, bool interactive);
+// Reads and checks the install options (a user account's password from
+// standard input) before anything changes; false after printing what is wrong.
+bool checkInstallOptions(InstallOptions& options);
+int commandInstall(int startType, bool interactive, const InstallOptions& options);
 int commandUninstall(bool verbose);
 int commandStart();
 int commandStop(bool verbose);

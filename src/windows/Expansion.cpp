@@ -33,19 +33,19 @@ size_t maxLength(size_t limit) {
 
 
 void logReplacement(const std::wstring& name, const std::wstring& value, const std::wstring& text) {
-  logMessage(L"expanding2 %s to %s in %s.", name.c_str(), value.c_str(), text.c_str());
+  logMessage("expanding2 %s to %s in %s.", name.c_str(), value.c_str(), text.c_str());
 }
 void logReplacement(const std::wstring& name, const std::string& value, const std::wstring& text) {
-  logMessage(L"expanding2 %s to %S in %s.", name.c_str(), value.c_str(), text.c_str());
+  logMessage("expanding2 %s to %S in %s.", name.c_str(), value.c_str(), text.c_str());
 }
 void logReplacement(const std::string& name, const std::string& value, const std::string& text) {
-  logMessage(L"expanding2 %S to %S in %S.", name.c_str(), value.c_str(), text.c_str());
+  logMessage("expanding2 %S to %S in %S.", name.c_str(), value.c_str(), text.c_str());
 }
 void logCut(const std::wstring& name, size_t at) {
-  logError(L"expansion of %s cut at %d characters", name.c_str(), static_cast<int>(at));
+  logError("expansion of %s cut at %d characters", name.c_str(), static_cast<int>(at));
 }
 void logCut(const std::string& name, size_t at) {
-  logError(L"expansion of %S cut at %d characters", name.c_str(), static_cast<int>(at));
+  logError("expansion of %S cut at %d characters", name.c_str(), static_cast<int>(at));
 }
 
 template <typename Text, typename Value>

@@ -39,14 +39,17 @@ void expandVariables(std::wstring& text, bool ansiForms, size_t limit = kExpansi
 // Narrow text in the ANSI code page.
 void expandVariablesNarrow(std::string& text, size_t limit = kExpansionLimit);
 
-// Inputs of the portable engine. Narrow values are put into wide text byte by byte.
+// Inputs of the portable engine. The directories that exist as narrow text
+// (the ANSI forms, the extraction directory, the runtime's home) are given in
+// their wide form, converted with the file functions' code page, so that they
+// come back unchanged when the expanded text is made narrow again.
 struct WideExpansionInputs {
   std::wstring launcherDirectory;      // long form, with trailing backslash (ansiForms false)
-  std::string launcherDirectoryAnsi;   // ANSI form, with trailing backslash (ansiForms true)
-  std::string extractionDirectory;     // empty when nothing was extracted
-  std::string jvmHome;
+  std::wstring launcherDirectoryAnsi;  // ANSI form, with trailing backslash (ansiForms true)
+  std::wstring extractionDirectory;    // empty when nothing was extracted
+  std::wstring jvmHome;
   std::wstring tempDirectory;          // user temporary directory (ansiForms false)
-  std::string tempDirectoryAnsi;       // user temporary directory (ansiForms true)
+  std::wstring tempDirectoryAnsi;      // user temporary directory (ansiForms true)
   std::vector<std::wstring> environment;  // "NAME=value" entries in block order
 };
 

@@ -153,15 +153,15 @@ bool createJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vect
   vmInitArgs.nOptions = static_cast<jint>(vmOptionRecords.size());
   vmInitArgs.options = vmOptionRecords.data();
   vmInitArgs.ignoreUnrecognized = JNI_TRUE;
-  logMessage(L"Creating JVM");
+  logMessage("Creating JVM");
   if (entry == nullptr) return false;
   void* vm = nullptr;
   void* env = nullptr;
   jint created = entry(&vm, &env, &vmInitArgs);
   if (created != JNI_OK) {
-    logError(L"JNI_CreateJavaVM returned %d", static_cast<int>(created));
+    logError("JNI_CreateJavaVM returned %d", static_cast<int>(created));
     failure = LaunchFailure{0, std::nullopt, vmNotCreatedText(system, created)};
-    logError(L"could not initialize JVM");
+    logError("could not initialize JVM");
     return false;
   }
   javaVm = static_cast<JavaVM*>(vm);
@@ -173,7 +173,7 @@ bool describeJavaException(bool printTrace) {
   JNIEnv* env = jniEnv;
   jthrowable exception = (*env)->ExceptionOccurred(env);
   if (exception == nullptr) return true;
-  logError(L"an exception occurred");
+  logError("an exception occurred");
   // The standard allows no other call while an exception is pending: take it
   // off, ask for its text, and raise it again for the trace.
   (*env)->ExceptionClear(env);
@@ -186,7 +186,7 @@ bool describeJavaException(bool printTrace) {
     if (chars != nullptr) {
       std::wstring line(chars, chars + length);  // not terminated: the length counts
       (*env)->ReleaseStringChars(env, text, chars);
-      logError(L"%s", line.c_str());
+      logError("%s", line.c_str());
     }
   }
   if ((*env)->ExceptionCheck(env)) (*env)->ExceptionClear(env);  // from toString itself
@@ -205,13 +205,13 @@ void passSplashSettings() {
   JNIEnv* env = jniEnv;
   jclass cls = (*env)->FindClass(env, kSplashClass);
   if (cls == nullptr) {
-    logError(L"could not find main class for splash properties");
+    logError("could not find main class for splash properties");
     clearLookupFailure();
     return;
   }
   jmethodID method = (*env)->GetStaticMethodID(env, cls, kSplashMethod, kSplashSignature);
   if (method == nullptr) {
-    logError(L"could not find method for splash properties");
+    logError("could not find method for splash properties");
     clearLookupFailure();
     return;
   }
@@ -237,7 +237,7 @@ bool callInitFromLauncher(bool flag) {
   JNIEnv* env = jniEnv;
   jclass cls = (*env)->FindClass(env, kCommonClass);
   if (cls == nullptr) {
-    logError(L"did not find com/strandix/runtime/installer/platform/win32/Common");
+    logError("did not find com/strandix/runtime/installer/platform/win32/Common");
     clearLookupFailure();
     return false;
   }
@@ -248,7 +248,7 @@ bool callInitFromLauncher(bool flag) {
     describeJavaException(true);
     called = true;
   } else {
-    logError(L"did not find initMethod");
+    logError("did not find initMethod");
     clearLookupFailure();
   }
   (*env)->DeleteLocalRef(env, cls);
@@ -277,26 +277,26 @@ bool checkFirstRun(LaunchSystem& system, std::optional<LaunchFailure>& failure) 
 bool invokeMain(LaunchSystem& system, const ArgumentVector& arguments, std::optional<LaunchFailure>& failure) {
   if (flavourLetter == 'i' && !checkFirstRun(system, failure)) {
     if (failure) return false;
-    logMessage(L"checkFirstRun stopped further execution");
+    logMessage("checkFirstRun stopped further execution");
     return true;
   }
   JNIEnv* env = jniEnv;
   std::string className = launcherClassName();
-  logMessage(L"main class: %S", className.c_str());
+  logMessage("main class: %S", className.c_str());
   jclass cls = (*env)->FindClass(env, className.c_str());
   if (cls == nullptr) {
-    logError(L"could not find main class");
+    logError("could not find main class");
     failure = LaunchFailure{keys::kMsgMainClassMissing, std::nullopt, {}};
     return false;
   }
   jmethodID main = (*env)->GetStaticMethodID(env, cls, "main", kMainSignature);
   if (main == nullptr) {
-    logError(L"could not find main method");
+    logError("could not find main method");
     failure = LaunchFailure{keys::kMsgMainMethodMissing, std::nullopt, {}};
     return false;
   }
   std::vector<std::u16string> params = buildMainArguments(system, arguments);
-  logMessage(L"param count: %d", static_cast<int>(params.size()));
+  logMessage("param count: %d", static_cast<int>(params.size()));
   jclass stringClass = (*env)->FindClass(env, "java/lang/String");
   jobjectArray paramArray =
       stringClass ? (*env)->NewObjectArray(env, static_cast<jsize>(params.size()), stringClass, nullptr) : nullptr;
@@ -306,7 +306,7 @@ bool invokeMain(LaunchSystem& system, const ArgumentVector& arguments, std::opti
   }
   for (size_t i = 0; i < params.size(); ++i) {
     std::wstring text(params[i].begin(), params[i].end());
-    logMessage(L"param %d: %s", static_cast<int>(i), text.c_str());
+    logMessage("param %d: %s", static_cast<int>(i), text.c_str());
     jstring jstr = (*env)->NewString(env, params[i].data(), static_cast<jsize>(params[i].size()));
     if (jstr == nullptr) {
       failure = LaunchFailure{0, std::nullopt, L"Assertion failed: jstr, file JavaVMLauncher"};
@@ -315,31 +315,31 @@ bool invokeMain(LaunchSystem& system, const ArgumentVector& arguments, std::opti
     (*env)->SetObjectArrayElement(env, paramArray, static_cast<jsize>(i), jstr);
     (*env)->DeleteLocalRef(env, jstr);
   }
-  logMessage(L"calling main");
+  logMessage("calling main");
   (*env)->CallStaticVoidMethod(env, cls, main, paramArray);
-  logMessage(L"main returned");
+  logMessage("main returned");
   return describeJavaException(true);
 }
 
 bool runJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<std::string>& properties,
             const ArgumentVector& arguments, bool destroyAfterMain, std::optional<LaunchFailure>& failure) {
   if (!createJvm(system, entry, properties, arguments, failure)) {
-    if (!failure) logError(L"could not initialize JVM");
+    if (!failure) logError("could not initialize JVM");
     return false;
   }
-  logMessage(L"JVM created");
+  logMessage("JVM created");
   system.vmCreated();
   if (getConfigInt(keys::kSplashEnabled) != 0 && getConfigInt(keys::kSplashCall) != 0) passSplashSettings();
   if (flavourLetter == 'i') system.loadHelperLibrary(jniEnv);
   if (!invokeMain(system, arguments, failure)) {
-    if (!failure) logError(L"could not call main");
+    if (!failure) logError("could not call main");
     return false;
   }
   if (destroyAfterMain) {
-    logMessage(L"dest JVM");
+    logMessage("dest JVM");
     (*javaVm)->DestroyJavaVM(javaVm);
   }
-  logMessage(L"launch done");
+  logMessage("launch done");
   return true;
 }
 

@@ -21,11 +21,21 @@ const std::wstring kAppendDirective = L"-classpath/a ";
 const std::wstring kFormatAsDefault = L"-Dsun.locale.formatasdefault=";
 const std::string kClassPathOption = "-Djava.class.path=";
 
-// How many options files are being read, one inside the other.
-int includeDepth = 0;
-// Files opened by includes since the outermost file began: with two includes
-// per file, the depth limit alone would allow 2^32 openings.
-int includesOpened = 0;
+// Include openings below one top-level line (a settings token, a version
+// line, a "-J" argument, a line of the default file): with two includes per
+// file, the depth limit alone would allow 2^32 openings. Each top-level line
+// has a budget of its own, so one line's chain never costs a later line its includes.
+struct IncludeBudget {
+  int opened = 0;
+};
+
+void processLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line, VmOptionList& options,
+                 ClassPathOverrides& overrides, int depth, IncludeBudget& budget);
+// depth: how many options files are open, this one included. budget: shared by
+// every line (an included file), or null for a fresh one per line. fileName
+// names the file in error lines when includingFile is null.
+void readLines(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
+               ClassPathOverrides& overrides, int depth, IncludeBudget* budget, const wchar_t* fileName = nullptr);
 
 bool startsWith(const std::wstring& text, const std::wstring& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -35,7 +45,7 @@ bool startsWith(const std::wstring& text, const std::wstring& prefix) {
 template <typename Text>
 void cutToBuffer(Text& text, const wchar_t* what) {
   if (text.size() < kOptionBufferSize) return;
-  logError(L"%s too long (%d characters), cut to %d", what, static_cast<int>(text.size()),
+  logError("%s too long (%d characters), cut to %d", what, static_cast<int>(text.size()),
            static_cast<int>(kOptionBufferSize - 1));
   text.resize(kOptionBufferSize - 1);
 }
@@ -43,7 +53,15 @@ void cutToBuffer(Text& text, const wchar_t* what) {
 // The narrow form of an option line's text; false (logged) when it has none.
 bool narrowForm(LaunchSystem& system, const std::wstring& text, std::string& narrow) {
   if (system.toNarrow(text, narrow)) return true;
-  logError(L"vm option not representable in the file code page, left out: %s", text.c_str());
+  logError("vm option not representable in the file code page, left out: %s", text.c_str());
+  return false;
+}
+
+// The wide form of narrow option text (an options file's line, a settings
+// line), in the code page it goes back to for the VM; false (logged) when it has none.
+bool wideForm(LaunchSystem& system, const std::string& text, std::wstring& wide) {
+  if (system.toWide(text, wide)) return true;
+  logError("vm option line not convertible from the file code page, left out: %S", text.c_str());
   return false;
 }
 
@@ -53,31 +71,31 @@ void setDirective(LaunchSystem& system, std::optional<std::string>& field, const
 }
 
 void includeFile(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
-                 VmOptionList& options, ClassPathOverrides& overrides) {
+                 VmOptionList& options, ClassPathOverrides& overrides, int depth, IncludeBudget& budget) {
   std::wstring unexpanded = line.substr(kIncludeDirective.size());
   cutToBuffer(unexpanded, L"vmoptions include name");
   std::wstring expanded = unexpanded;
   system.expandWide(expanded, false, kOptionBufferSize);
-  logMessage(L"after exp from %s %s", expanded.c_str(), unexpanded.c_str());
+  logMessage("after exp from %s %s", expanded.c_str(), unexpanded.c_str());
   std::wstring resolved = system.resolveWide(expanded, includingFile);
   if (resolved.size() >= kOptionBufferSize) {
-    logError(L"vmoptions include path too long, not read: %s", resolved.c_str());
+    logError("vmoptions include path too long, not read: %s", resolved.c_str());
     return;
   }
-  if (includeDepth >= kMaxIncludeDepth) {
-    logError(L"vmoptions includes nested deeper than %d, not read: %s", kMaxIncludeDepth, resolved.c_str());
+  if (depth >= kMaxIncludeDepth) {
+    logError("vmoptions includes nested deeper than %d, not read: %s", kMaxIncludeDepth, resolved.c_str());
     return;
   }
-  if (++includesOpened > kMaxIncludedFiles) {
-    logError(L"vmoptions includes more than %d files, not read: %s", kMaxIncludedFiles, resolved.c_str());
+  if (++budget.opened > kMaxIncludedFiles) {
+    logError("vmoptions includes more than %d files, not read: %s", kMaxIncludedFiles, resolved.c_str());
     return;
   }
   void* file = system.openOptionsFile(resolved);
-  logMessage(L"adding vmoptions from (%p) <%s> (%s)", file, resolved.c_str(),
+  logMessage("adding vmoptions from (%p) <%s> (%s)", file, resolved.c_str(),
              expanded.c_str());
-  readOptionsFile(system, resolved.c_str(), file, options, overrides);
-  logMessage(L"adding vmoptions 2");
-  logMessage(L"adding vmoptions 3");
+  readLines(system, resolved.c_str(), file, options, overrides, depth + 1, &budget);
+  logMessage("adding vmoptions 2");
+  logMessage("adding vmoptions 3");
 }
 
 // A token list from a settings line: "-include-options" joins the token after it.
@@ -100,24 +118,26 @@ void addOptionLine(LaunchSystem& system, std::wstring line, VmOptionList& option
   system.expandWide(line, true, kOptionBufferSize);
   ArgumentVector tokens;
   splitCommandLine(line, tokens);
-  if (logLine != nullptr) logMessage(L"%s", logLine);
+  if (logLine != nullptr) logMessage("%s", logLine);
   processTokens(system, tokens, options, overrides);
 }
 
 void addVersionSpecificOptions(LaunchSystem& system, VmOptionList& options, ClassPathOverrides& overrides) {
   int32_t count = getConfigInt(keys::kVersionOptionCount);
   if (count <= 0) return;
-  logMessage(L"check %d version specific vm option lines for %S", count,
+  logMessage("check %d version specific vm option lines for %S", count,
              selectedJvmVersion ? selectedJvmVersion->c_str() : "");
   if (!selectedJvmVersion) return;
   const std::string& version = *selectedJvmVersion;
   for (int32_t i = 0; i < count; ++i) {
     std::string prefix = getConfigStringCopy(keys::versionPrefixKey(i));
     bool match = version.size() >= prefix.size() && version.compare(0, prefix.size(), prefix) == 0;
-    logMessage(L"checking version %S %d", prefix.c_str(), match ? 1 : 0);
+    logMessage("checking version %S %d", prefix.c_str(), match ? 1 : 0);
     if (!match) continue;
-    std::wstring line = getConfigWideString(keys::versionOptionKey(i), static_cast<int32_t>(kOptionBufferSize));
-    logMessage(L"adding specific %s", line.c_str());
+    std::wstring line;
+    if (!wideForm(system, getConfigString(keys::versionOptionKey(i), static_cast<int32_t>(kOptionBufferSize)), line))
+      return;
+    logMessage("adding specific %s", line.c_str());
     addOptionLine(system, line, options, overrides);
     return;
   }
@@ -147,8 +167,21 @@ std::vector<std::string> splitAtSemicolons(const std::string& text) {
 
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
                        VmOptionList& options, ClassPathOverrides& overrides) {
+  IncludeBudget budget;
+  processLine(system, includingFile, line, options, overrides, 0, budget);
+}
+
+void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
+                     ClassPathOverrides& overrides, const wchar_t* fileName) {
+  readLines(system, includingFile, file, options, overrides, 1, nullptr, fileName);
+}
+
+namespace {
+
+void processLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line, VmOptionList& options,
+                 ClassPathOverrides& overrides, int depth, IncludeBudget& budget) {
   if (startsWith(line, kIncludeDirective)) {
-    includeFile(system, includingFile, line, options, overrides);
+    includeFile(system, includingFile, line, options, overrides, depth, budget);
   } else if (startsWith(line, kReplaceDirective)) {
     setDirective(system, overrides.replacement, line.substr(kReplaceDirective.size()));
   } else if (startsWith(line, kPrependDirective)) {
@@ -161,11 +194,9 @@ void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const
   }
 }
 
-void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
-                     ClassPathOverrides& overrides, const wchar_t* fileName) {
+void readLines(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
+               ClassPathOverrides& overrides, int depth, IncludeBudget* budget, const wchar_t* fileName) {
   if (file == nullptr) return;
-  if (includeDepth == 0) includesOpened = 0;  // an outermost file: a fresh budget
-  ++includeDepth;
   std::string piece;
   // A file that begins with the UTF-8 mark is UTF-8 throughout.
   bool utf8 = false;
@@ -186,29 +217,31 @@ void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* f
     if (text[0] == '#') continue;
     std::wstring line;
     if (!utf8) {
-      line = widenBytes(text);
+      if (!wideForm(system, text, line)) continue;
     } else if (!utf8LineForCodePage(system, text, line)) {
       const wchar_t* name = includingFile ? includingFile : fileName;
-      logError(L"%s line %d: not in the code page, left out",
+      logError("%s line %d: not in the code page, left out",
                name ? name : L"", lineNumber);
       continue;
     }
     system.expandWide(line, true, kOptionBufferSize);
-    processOptionLine(system, includingFile, line, options, overrides);
+    IncludeBudget ownBudget;
+    processLine(system, includingFile, line, options, overrides, depth, budget ? *budget : ownBudget);
   }
   system.closeOptionsFile(file);
-  --includeDepth;
 }
+
+}  // namespace
 
 void* openDefaultOptionsFile(LaunchSystem& system, std::wstring* openedPath) {
   auto tryPath = [&system, openedPath](const std::wstring& path) -> void* {
     std::wstring name = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + L".vmoptions";
     void* file = system.openOptionsFile(name);
-    logMessage(L"vmoptions2: exe %s file: %s, file: %p", path.c_str(), name.c_str(), file);
+    logMessage("vmoptions2: exe %s file: %s, file: %p", path.c_str(), name.c_str(), file);
     if (file == nullptr) {
       name = path + L".vmoptions";
       file = system.openOptionsFile(name);
-      logMessage(L"vmoptions: opts2: %s, file: %p", name.c_str(), file);
+      logMessage("vmoptions: opts2: %s, file: %p", name.c_str(), file);
     }
     if (file != nullptr && openedPath != nullptr) *openedPath = name;
     return file;
@@ -220,8 +253,9 @@ void* openDefaultOptionsFile(LaunchSystem& system, std::wstring* openedPath) {
 
 void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, VmOptionList& options,
                         ClassPathOverrides& overrides) {
-  std::wstring line = getConfigWideString(keys::kVmOptions, static_cast<int32_t>(kOptionBufferSize));
-  addOptionLine(system, line, options, overrides, L"adding options");
+  std::wstring line;
+  if (wideForm(system, getConfigString(keys::kVmOptions, static_cast<int32_t>(kOptionBufferSize)), line))
+    addOptionLine(system, line, options, overrides, L"adding options");
 
   addVersionSpecificOptions(system, options, overrides);
 
@@ -246,11 +280,13 @@ void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, V
 }
 
 void appendClassPathElement(std::string& classPath, const std::string& text) {
-  if (text.empty()) return;
-  // A separator only between two elements: an empty element would put the
+  // Element by element, with a separator only between two: an empty element,
+  // however the text begins, ends or doubles its separators, would put the
   // current directory on the class path.
-  if (classPath.size() > kClassPathOption.size() && classPath.back() != ';') classPath += ';';
-  classPath += text;
+  for (const std::string& element : splitAtSemicolons(text)) {
+    if (classPath.size() > kClassPathOption.size() && classPath.back() != ';') classPath += ';';
+    classPath += element;
+  }
 }
 
 bool addArchivesOfDirectory(LaunchSystem& system, std::string& classPath, const std::string& directory,
@@ -265,9 +301,9 @@ bool addArchivesOfDirectory(LaunchSystem& system, std::string& classPath, const 
 
 std::optional<LaunchFailure> addClassPathEntries(LaunchSystem& system, std::string& classPath) {
   std::string list = getConfigString(keys::kClassPath, static_cast<int32_t>(kOptionBufferSize));
-  logMessage(L"classpath entry %S", list.c_str());
+  logMessage("classpath entry %S", list.c_str());
   std::vector<std::string> entries = splitAtSemicolons(list);
-  logMessage(L"classpath entries %d", static_cast<int>(entries.size()));
+  logMessage("classpath entries %d", static_cast<int>(entries.size()));
   for (const std::string& entry : entries) {
     char type = entry[0];
     bool required = entry.size() > 1 && entry[1] == '1';
@@ -354,7 +390,7 @@ std::optional<LaunchFailure> assembleVmOptions(LaunchSystem& system, const std::
 
   std::wstring defaultFile;
   void* file = openDefaultOptionsFile(system, &defaultFile);
-  logMessage(L"default vmoptions file: %p", file);
+  logMessage("default vmoptions file: %p", file);
   readOptionsFile(system, nullptr, file, options, overrides, defaultFile.c_str());
 
   std::string classPath;
@@ -365,15 +401,15 @@ std::optional<LaunchFailure> assembleVmOptions(LaunchSystem& system, const std::
     bool present = false;
     for (const std::string& option : options.options) present = present || option == "-Xrs";
     if (!present) {
-      logMessage(L"service: adding -Xrs");
+      logMessage("service: adding -Xrs");
       options.options.push_back("-Xrs");
     }
   }
   if (noRedirect) options.options.push_back("-Dstrandix.noRedir=true");
 
-  logMessage(L"vmoption count %d", static_cast<int>(options.options.size()));
+  logMessage("vmoption count %d", static_cast<int>(options.options.size()));
   for (size_t i = 0; i < options.options.size(); ++i)
-    logMessage(L"vmoption %d: %S", static_cast<int>(i), options.options[i].c_str());
+    logMessage("vmoption %d: %S", static_cast<int>(i), options.options[i].c_str());
   return std::nullopt;
 }
 

@@ -22,8 +22,9 @@ constexpr size_t kOptionBufferSize = 6000;
 // Includes nest at most this deep: a file that includes itself, directly or
 // through others, stops there with a log line instead of recursing on.
 constexpr int kMaxIncludeDepth = 32;
-// At most this many include openings below one outermost line or file, so that
-// files that include each other more than once cannot multiply the work.
+// At most this many include openings below one top-level line (a settings
+// token, a version-specific line, a "-J" argument, a line of the default file),
+// so that files that include each other more than once cannot multiply the work.
 constexpr int kMaxIncludedFiles = 1000;
 
 // The collected VM options in the ANSI code page, in order; append-only.
@@ -91,10 +92,11 @@ struct LaunchFailure {
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
                        VmOptionList& options, ClassPathOverrides& overrides);
 
-// Reads every line of an open options file (null: nothing) and closes it. A
-// file that begins with the UTF-8 mark is read as UTF-8, and a line the code
-// page cannot hold is left out with an error line naming the file (includingFile,
-// else fileName) and the line.
+// Reads every line of an open options file (null: nothing) and closes it; each
+// line is a top-level line with an include budget of its own. A file that
+// begins with the UTF-8 mark is read as UTF-8, and a line the code page cannot
+// hold is left out with an error line naming the file (includingFile, else
+// fileName) and the line.
 void readOptionsFile(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
                      ClassPathOverrides& overrides, const wchar_t* fileName = nullptr);
 
@@ -115,8 +117,8 @@ std::optional<LaunchFailure> addClassPathEntries(LaunchSystem& system, std::stri
 std::optional<LaunchFailure> buildClassPath(LaunchSystem& system, const ClassPathOverrides& overrides,
                                             std::string& option);
 
-// Adds text as one class path element, with a ";" in front when an element
-// precedes it; empty text adds nothing. classPath begins with the option name.
+// Adds the elements of text (separated by ";"), each with a ";" in front when
+// an element precedes it; empty elements add nothing. classPath begins with the option name.
 void appendClassPathElement(std::string& classPath, const std::string& text);
 
 // The complete list in its fixed order: initialOptions, settings, default

@@ -31,6 +31,51 @@ class Loading : public DiscoveryTest {
   }
 };
 
+// jvm.dll takes the C runtime of its own runtime's bin, although copies of the
+// same name lie in the working directory and in a folder at the front of PATH,
+// both searched before bin. The stand-ins use a name no real runtime and no
+// Wine built-in has (msvcr990.dll), so no loader override is needed.
+TEST_F(Loading, TheCRuntimeComesFromBinAheadOfDecoys) {
+  RuntimeLayout layout;
+  layout.variants = {};
+  std::wstring home = makeRuntime(path(L"jre"), layout);
+  std::wstring bin = home + L"\\bin";
+  ASSERT_TRUE(CreateDirectoryW((bin + L"\\server").c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_JVM_DLL).c_str(), (bin + L"\\server\\jvm.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_DLL).c_str(), (bin + L"\\msvcr990.dll").c_str(), FALSE));
+  for (const wchar_t* decoy : {L"work", L"native"}) {
+    ASSERT_TRUE(CreateDirectoryW(path(decoy).c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_DLL).c_str(), (path(decoy) + L"\\msvcr990.dll").c_str(), FALSE));
+  }
+  wchar_t previous[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, previous);
+  SetCurrentDirectoryW(path(L"work").c_str());
+  std::string before = pathVariable();
+  SetEnvironmentVariableA("PATH", (pathA(L"native") + ";" + before).c_str());
+
+  HMODULE library = loadJvmDll(narrowText(bin) + "\\java.exe");
+  ASSERT_NE(library, nullptr);
+  HMODULE crt = GetModuleHandleW(L"msvcr990.dll");
+  ASSERT_NE(crt, nullptr);
+  wchar_t loaded[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameW(crt, loaded, MAX_PATH + 1);
+  EXPECT_EQ(CompareStringOrdinal(loaded, static_cast<int>(n), (bin + L"\\msvcr990.dll").c_str(), -1, TRUE), CSTR_EQUAL)
+      << toUtf8(std::wstring(loaded, n));
+  SetCurrentDirectoryW(previous);
+  SetEnvironmentVariableA("PATH", before.c_str());
+}
+
+// A runtime whose jvm.dll does not load leaves none of its libraries behind.
+TEST_F(Loading, TheCRuntimeIsFreedWhenJvmDllDoesNotLoad) {
+  RuntimeLayout layout;
+  layout.variants = {};
+  std::wstring bin = makeRuntime(path(L"jre"), layout) + L"\\bin";
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_CRT_DLL).c_str(), (bin + L"\\msvcr990.dll").c_str(), FALSE));
+  EXPECT_EQ(loadJvmDll(narrowText(bin) + "\\java.exe"), nullptr);
+  EXPECT_TRUE(log_.contains(L"Loading " + bin + L"\\msvcr990.dll (0)"));
+  EXPECT_EQ(GetModuleHandleW((bin + L"\\msvcr990.dll").c_str()), nullptr);
+}
+
 TEST_F(Loading, PreferredVariantFirstThenTheFixedList) {
   setting(keys::kPreferredJvmVariant, "server");
   RuntimeLayout layout;
@@ -107,6 +152,36 @@ TEST_F(Loading, LongPathStillGetsTheRuntimeAppended) {
   // logged; Wine accepts any length, so that branch is not reached here.
 }
 
+std::wstring widePathVariable() {
+  // Windows' limit for a variable; Wine takes no larger buffer (its size in bytes must fit 16 bits).
+  std::wstring value(32767, L'\0');
+  DWORD n = GetEnvironmentVariableW(L"PATH", value.data(), static_cast<DWORD>(value.size()));
+  value.resize(n < value.size() ? n : 0);
+  return value;
+}
+
+// Characters outside the ANSI code page, and under 932 characters of two bytes
+// whose second is 0x5C: a narrow read loses them (Wine under 932 even returns
+// only as many bytes as there are characters), so PATH goes wide all the way.
+TEST_F(Loading, LongPathKeepsEveryCharacterInBothCopies) {
+  std::wstring saved = widePathVariable();
+  std::wstring longPath;
+  while (longPath.size() < 19000) longPath += L"C:\\\u8868\u8868\u00e9\u20ac\\lib;";
+  longPath += L"C:\\end";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", longPath.c_str()));
+  setting(keys::kNativeLibraryDirs, "");
+  setNativeLibraryPath();
+  EXPECT_EQ(widePathVariable(), longPath);
+  std::wstring bin = wideText(narrowText(makeRuntime(path(L"jre"))) + "\\bin");
+  ASSERT_NE(loadJvmDll(narrowText(bin) + "\\java.exe"), nullptr);
+  EXPECT_EQ(widePathVariable(), longPath + L";" + bin);
+  const wchar_t* runtimeCopy = _wgetenv(L"PATH");
+  ASSERT_NE(runtimeCopy, nullptr);
+  EXPECT_EQ(std::wstring(runtimeCopy), longPath + L";" + bin);
+  SetEnvironmentVariableW(L"PATH", saved.c_str());
+  _wputenv((L"PATH=" + saved).c_str());
+}
+
 class Packed : public DiscoveryTest {
  protected:
   std::wstring runtimeWithTool() {
@@ -148,6 +223,36 @@ TEST_F(Packed, EveryPackedArchiveInLibAndExtIsUnpackedOnce) {
   prepareJre(canonical);
   EXPECT_EQ(toolRuns(dir), 4);
   EXPECT_EQ(linesStartingWith(L"Unpacking JRE").size(), 0u);
+}
+
+struct BrokenToolCase {
+  const char* name;
+  const char* exitCode;  // what the tool exits with, writing no jar
+};
+
+// A failed unpack keeps the packed archive, the runtime's only copy of it, for the next start.
+TEST_F(Packed, FailedUnpackKeepsThePackedArchive) {
+  const BrokenToolCase cases[] = {{"non-zero exit", "5"}, {"zero exit without a jar", "0"}};
+  for (const BrokenToolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring dir = runtimeWithTool();
+    writeFileBytes(dir + L"\\bin\\unpack200.exit", c.exitCode);
+    writeFileBytes(dir + L"\\lib\\rt.jar.pack", "packed");
+    log_.lines.clear();
+    prepareJre(getFullPath(narrowText(dir), false));
+    EXPECT_EQ(toolRuns(dir), 1);
+    EXPECT_EQ(readFileBytes(dir + L"\\lib\\rt.jar.pack"), "packed");
+    EXPECT_FALSE(pathExists(dir + L"\\lib\\rt.jar"));
+    EXPECT_TRUE(log_.contains(std::wstring(L"unpack200 exited with ") + wideText(c.exitCode)));
+
+    // A working tool on the next start unpacks it and only then removes it.
+    DeleteFileW((dir + L"\\bin\\unpack200.exit").c_str());
+    prepareJre(getFullPath(narrowText(dir), false));
+    EXPECT_EQ(readFileBytes(dir + L"\\lib\\rt.jar"), "packed");
+    EXPECT_FALSE(pathExists(dir + L"\\lib\\rt.jar.pack"));
+    EXPECT_TRUE(log_.contains(L"unpack200 exited with 0"));
+    removeTree(dir);
+  }
 }
 
 TEST_F(Packed, ArchiveBesideItsJarIsLeftAlone) {

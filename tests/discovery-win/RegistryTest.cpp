@@ -1,5 +1,8 @@
 // Runtimes named by the registry: JavaSoft keys, located runtimes of both
 // hives, earlier installations; their order and ranking.
+#include <algorithm>
+#include <cstring>
+
 #include "DiscoveryFixture.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "payload/ConfigKeys.h"
@@ -41,6 +44,48 @@ class Registry : public DiscoveryTest {
     return exe.find("\\" + folder + "\\bin\\java.exe") != std::string::npos;
   }
 };
+
+// A scripted enumeration: the answer for each index, the same one at every
+// retry unless "more data" is asked for by a buffer below needSize.
+struct ScriptedEnumeration {
+  std::vector<LSTATUS> answers;  // by index; past the end: the last answer again
+  DWORD needSize = 0;
+  int calls = 0;
+};
+ScriptedEnumeration script;
+
+LSTATUS WINAPI scriptedEnumKey(HKEY, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR, LPDWORD, PFILETIME) {
+  if (++script.calls > 1000) return ERROR_NO_MORE_ITEMS;  // a loop that would never end
+  LSTATUS answer = script.answers[std::min<size_t>(index, script.answers.size() - 1)];
+  if (answer != ERROR_SUCCESS) return answer;
+  if (*nameSize < script.needSize) return ERROR_MORE_DATA;
+  std::string text = "k" + std::to_string(index);
+  std::memcpy(name, text.c_str(), text.size() + 1);
+  *nameSize = static_cast<DWORD>(text.size());
+  return ERROR_SUCCESS;
+}
+
+struct EnumerationCase {
+  const char* name;
+  std::vector<LSTATUS> answers;
+  DWORD needSize;
+  std::vector<std::string> names;
+};
+
+TEST(SubkeyEnumeration, StopsAtTheEndAndAtAnyErrorButMoreData) {
+  const EnumerationCase cases[] = {
+      {"end", {ERROR_SUCCESS, ERROR_SUCCESS, ERROR_NO_MORE_ITEMS}, 0, {"k0", "k1"}},
+      {"key deleted during the scan", {ERROR_SUCCESS, ERROR_KEY_DELETED}, 0, {"k0"}},
+      {"access denied", {ERROR_ACCESS_DENIED}, 0, {}},
+      {"more data grows the buffer", {ERROR_SUCCESS, ERROR_NO_MORE_ITEMS}, 20000, {"k0"}},
+  };
+  for (const EnumerationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    script = ScriptedEnumeration{c.answers, c.needSize, 0};
+    EXPECT_EQ(subkeyNames(HKEY_CURRENT_USER, &scriptedEnumKey), c.names);
+    EXPECT_LT(script.calls, 1000);
+  }
+}
 
 TEST_F(Registry, JavaSoftVersionsAreTriedInDescendingTextOrder) {
   RuntimeLayout failing;

@@ -154,15 +154,23 @@ TEST_F(Search, WendleJavaHomeBeforeStrandixJavaHome) {
 
 TEST_F(Search, RelativePassTakesShippedRuntimesWithoutRunningThem) {
   // Outside the bounds: refused in the first pass, taken in the relative pass
-  // with the version found for it earlier.
+  // with the version found for it earlier, however the location is written
+  // ("jre\" makes the relative pass's path "...\jre\\bin\java.exe").
   setting(keys::kMinJavaVersion, "11");
-  std::wstring shipped = makeRuntime(relativeDir_ + L"\\jre");
-  setting(keys::kJvmLocations, "B" + relativeName_ + "\\jre");
-  ASSERT_TRUE(LoadDLL());
-  EXPECT_EQ(runCount(shipped), 1);
-  EXPECT_TRUE(log_.contains(L"Testing relative location " + wideText(relativeName_) + L"\\jre"));
-  EXPECT_TRUE(log_.contains(wideText(exeOf(shipped)) + L" exists"));
-  EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.8.0_66"));
+  for (const char* ending : {"", "\\"}) {
+    SCOPED_TRACE(ending);
+    std::string folder = relativeName_ + (*ending ? "\\jre2" : "\\jre");
+    std::string text = folder + ending;
+    std::wstring shipped = makeRuntime(wideText(exeDirectory() + folder));
+    setting(keys::kJvmLocations, "B" + text);
+    ASSERT_TRUE(LoadDLL());
+    EXPECT_EQ(runCount(shipped), 1);
+    EXPECT_TRUE(log_.contains(L"Testing relative location " + wideText(text)));
+    std::string exists = exeOf(shipped);  // as the pass builds it: the written text, then "\bin\java.exe"
+    if (text.back() == '\\') exists.insert(exists.size() - 12, "\\");
+    EXPECT_TRUE(log_.contains(wideText(exists) + L" exists"));
+    EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.8.0_66"));
+  }
 }
 
 TEST_F(Search, RelativePassRecordsNoVersionItNeverSaw) {
@@ -183,6 +191,31 @@ TEST_F(Search, AbsoluteTextsAreTriedOnlyInTheFirstPass) {
   EXPECT_TRUE(linesStartingWith(L"Testing relative location ").empty());
   EXPECT_EQ(shown(), (std::vector<std::wstring>{L"no runtime for 64 bit"}));
   EXPECT_TRUE(log_.contains(L"ERROR: No JVM found"));
+}
+
+// The search path's java.exe is never taken from the current directory, which
+// the system's own search order puts first, and which empty and relative PATH
+// elements name; an absolute PATH element still finds it.
+TEST_F(Search, TheSearchPathLeavesOutTheCurrentDirectory) {
+  std::wstring here = makeRuntime(path(L"here"), withoutLibrary());
+  wchar_t previous[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, previous);
+  SetCurrentDirectoryW((here + L"\\bin").c_str());
+  std::string oldPath = getenv("PATH");
+  setting(keys::kJvmLocations, "S");
+  for (const std::string& element : {std::string(""), std::string("."), std::string("bin"), std::string(".\\")}) {
+    SetEnvironmentVariableA("PATH", (element + ";" + oldPath).c_str());
+    log_.lines.clear();
+    EXPECT_FALSE(LoadDLL()) << element;
+    EXPECT_EQ(shown(), std::vector<std::wstring>{L"no runtime for 64 bit"}) << element;
+  }
+  EXPECT_EQ(runCount(here), 0);
+  SetEnvironmentVariableA("PATH", (narrowText(here) + "\\bin;" + oldPath).c_str());
+  log_.lines.clear();
+  EXPECT_FALSE(LoadDLL());  // accepted, but the runtime has no library
+  EXPECT_EQ(accepted(), std::vector<std::string>{exeOf(here)});
+  SetEnvironmentVariableA("PATH", oldPath.c_str());
+  SetCurrentDirectoryW(previous);
 }
 
 TEST_F(Search, FailureMessagesBySourceKind) {

@@ -199,6 +199,23 @@ TEST_F(Validation, RuntimeThatNeverFinishesIsEndedAfterTheLimit) {
   EXPECT_TRUE(named);
 }
 
+HANDLE WINAPI refusingCreateFile(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(Validation, OutputFileThatCannotBeOpenedLeavesNoTemporaryFile) {
+  std::wstring dir = makeRuntime(path(L"jre"));
+  std::string exe = getFullPath(narrowText(dir) + "\\bin\\java.exe", false);
+  std::string version;
+  EXPECT_FALSE(getVersionByExecution(exe, lastWriteOf(dir), version, kVersionRunLimitMs, &refusingCreateFile));
+  EXPECT_EQ(runCount(dir), 0);
+  std::vector<std::wstring> reserved = linesStartingWith(L"tempFile is ");
+  ASSERT_EQ(reserved.size(), 1u);
+  EXPECT_FALSE(pathExists(reserved[0].substr(12)));
+  EXPECT_TRUE(log_.contains(L"could not create " + reserved[0].substr(12) + L" (error 5)"));
+}
+
 TEST_F(Validation, JdkRequiredNeedsToolsJar) {
   setting(keys::kRequireJdk, "1");
   std::wstring dir = makeRuntime(path(L"jdk"), {});

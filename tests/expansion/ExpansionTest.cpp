@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/Format.h"
 #include "launcher/Log.h"
 
 namespace wendle {
@@ -24,11 +25,11 @@ class Expansion : public ::testing::Test {
   void SetUp() override {
     setLogBackend(&log);
     wide.launcherDirectory = L"C:\\Programme\\\u00c4pp\\";
-    wide.launcherDirectoryAnsi = "C:\\PROGRA~1\\PP~1\\";
-    wide.extractionDirectory = "C:\\t\\wdl1A.tmp_dir17";
-    wide.jvmHome = "C:\\jre\\bin\\..";
+    wide.launcherDirectoryAnsi = L"C:\\PROGRA~1\\PP~1\\";
+    wide.extractionDirectory = L"C:\\t\\wdl1A.tmp_dir17";
+    wide.jvmHome = L"C:\\jre\\bin\\..";
     wide.tempDirectory = L"C:\\users\\\u00e9\\Temp\\";
-    wide.tempDirectoryAnsi = "C:\\windows\\temp";
+    wide.tempDirectoryAnsi = L"C:\\windows\\temp";
     narrow.launcherDirectory = "C:\\app\\";
     narrow.extractionDirectory = "C:\\t\\x_dir1";
     narrow.jvmHome = "C:\\jre\\bin\\..";
@@ -161,15 +162,17 @@ TEST_F(Expansion, EmptyExtractionDirectoryRemovesTheName) {
   EXPECT_EQ(log.lines[0], L"expanding2 ${launcher:sys.launcherTempDirectory} to  in x.");
 }
 
-TEST_F(Expansion, NarrowValuesAreWidenedByteByByte) {
-  wide.extractionDirectory = "C:\\\xe9\xfc";
-  EXPECT_EQ(expand(L"${WENDLE_TEMPDIR}"), L"C:\\\u00e9\u00fc");
+// The directories come in their wide form, whatever code page their narrow
+// form has (Windows converts them with it), and are inserted as they stand.
+TEST_F(Expansion, DirectoriesAreInsertedInTheirWideForm) {
+  wide.extractionDirectory = L"C:\\\u8868\\\u20ac";
+  EXPECT_EQ(expand(L"${WENDLE_TEMPDIR}"), L"C:\\\u8868\\\u20ac");
 }
 
 TEST_F(Expansion, JvmHomeFollowsRecordSelectedJvm) {
   jvmHome.clear();
   selectedJvmVersion.reset();
-  wide.jvmHome = jvmHome;
+  wide.jvmHome = widenBytes(jvmHome);
   EXPECT_EQ(expand(L"${STRANDIX_JVM_HOME}\\bin"), L"\\bin");
 
   for (const char* exe : {"C:\\jre\\bin\\java.exe", "C:\\jre\\bin\\javaw.exe"}) {
@@ -177,7 +180,7 @@ TEST_F(Expansion, JvmHomeFollowsRecordSelectedJvm) {
     EXPECT_EQ(jvmHome, "C:\\jre\\bin\\..") << exe;
     ASSERT_TRUE(selectedJvmVersion.has_value());
     EXPECT_EQ(*selectedJvmVersion, "1.8.0_372");
-    wide.jvmHome = jvmHome;
+    wide.jvmHome = widenBytes(jvmHome);
     EXPECT_EQ(expand(L"${STRANDIX_JVM_HOME}\\bin"), L"C:\\jre\\bin\\..\\bin") << exe;
   }
   // Only "javaw.exe" exactly drops nine characters; anything else drops eight.

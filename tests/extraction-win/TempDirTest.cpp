@@ -9,8 +9,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fs/Paths.h"
+#include "launcher/ProcessState.h"
 
 namespace wendle {
 namespace {
@@ -40,6 +42,19 @@ void removeTree(const std::wstring& dir) {
     FindClose(h);
   }
   RemoveDirectoryW(dir.c_str());
+}
+
+std::vector<std::wstring> listNames(const std::wstring& dir) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW e;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &e);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring n = e.cFileName;
+    if (n != L"." && n != L"..") names.push_back(n);
+  } while (FindNextFileW(h, &e));
+  FindClose(h);
+  return names;
 }
 
 bool isDir(const std::wstring& p) {
@@ -102,17 +117,30 @@ TEST_F(TempDirWalk, TheUsersTempDirectoryComesFirst) {
   EXPECT_FALSE(isDir(t + L"\\wdl_w_testdir"));
 }
 
-TEST_F(TempDirWalk, ATempDirectoryThatAllowsNoSubDirectoryIsSkipped) {
-  // The test directory's name is taken by a file, so nothing can be created there.
-  std::wstring t = makeDir(L"t1");
-  HANDLE f = CreateFileW((t + L"\\wdl_w_testdir").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+// Nobody can make the user's temporary directory fail its test by putting
+// something of the test's name there: the test takes a name of its own and
+// leaves that entry as it was.
+TEST_F(TempDirWalk, ATestNameTakenByAFileOrAFullDirectoryKeepsTheCandidate) {
+  std::wstring withFile = makeDir(L"f");
+  HANDLE f = CreateFileW((withFile + L"\\wdl_w_testdir").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   CloseHandle(f);
-  setEnv(L"TMP", t);
-  std::wstring profile = makeDir(L"prof\\AppData\\Local\\Temp");
-  setEnv(L"USERPROFILE", base_ + L"\\prof");
-  EXPECT_EQ(chooseTempDir(), narrow(profile));
-  EXPECT_EQ(chooseTempDirW(false), profile);
+  std::wstring withDir = makeDir(L"d\\wdl_w_testdir\\inner");
+  std::wstring d = base_ + L"\\d";
+  for (const std::wstring& t : {withFile, d}) {
+    setEnv(L"TMP", t);
+    EXPECT_EQ(chooseTempDir(), narrow(t) + "\\");
+    EXPECT_EQ(chooseTempDirW(false), t + L"\\");
+    EXPECT_TRUE(isWritableDir(narrow(t)));
+    EXPECT_TRUE(isWritableDirW(t));
+  }
+  DWORD attrs = GetFileAttributesW((withFile + L"\\wdl_w_testdir").c_str());
+  EXPECT_NE(attrs, INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(attrs & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(isDir(withDir));
+  // Only the entry that was there: no test directory of its own is left.
+  EXPECT_EQ(listNames(withFile), std::vector<std::wstring>{L"wdl_w_testdir"});
+  EXPECT_EQ(listNames(d), std::vector<std::wstring>{L"wdl_w_testdir"});
 }
 
 TEST_F(TempDirWalk, NamesOutsideTheAnsiCodePageFailTheFirstThreeCandidates) {
@@ -142,18 +170,26 @@ TEST_F(TempDirWalk, HomeDriveWithoutHomePathSkipsTheThirdCandidate) {
   EXPECT_EQ(chooseTempDirW(false), sub);
 }
 
-TEST_F(TempDirWalk, ALeftoverTestDirectoryIsRemovedUnlessItHasContent) {
+TEST_F(TempDirWalk, AnEmptyLeftoverTestDirectoryIsRemoved) {
   std::wstring d = makeDir(L"d");
   makeDir(L"d\\wdl_w_testdir");
   EXPECT_TRUE(isWritableDir(narrow(d)));
   EXPECT_FALSE(isDir(d + L"\\wdl_w_testdir"));
+  makeDir(L"d\\wdl_w_testdir");
+  EXPECT_TRUE(isWritableDirW(d));
+  EXPECT_FALSE(isDir(d + L"\\wdl_w_testdir"));
+}
 
-  makeDir(L"d\\wdl_w_testdir\\inner");
-  EXPECT_FALSE(isWritableDir(narrow(d)));
-  EXPECT_FALSE(isWritableDirW(d));
-  // As a candidate it is skipped.
-  setEnv(L"TMP", d);
-  EXPECT_EQ(chooseTempDir(), narrow(windowsTemp_));
+// Every file here is owned by the one account Wine has, so a service process
+// keeps its usual choice; the owner rule itself is tested in access_tests.
+TEST_F(TempDirWalk, AServiceProcessKeepsADirectoryItsOwnAccountOwns) {
+  std::wstring t = makeDir(L"t1");
+  setEnv(L"TMP", t);
+  bool was = isServiceProcess;
+  isServiceProcess = true;
+  EXPECT_EQ(chooseTempDir(), narrow(t) + "\\");
+  EXPECT_EQ(chooseTempDirW(false), t + L"\\");
+  isServiceProcess = was;
 }
 
 TEST_F(TempDirWalk, CreateFlagMakesOnlyTheLastComponent) {
@@ -183,6 +219,71 @@ TEST_F(TempDirWalk, TempFileNamesAreReservedAndUnique) {
     EXPECT_NE(attrs, INVALID_FILE_ATTRIBUTES) << name;
     EXPECT_FALSE(attrs & FILE_ATTRIBUTE_DIRECTORY);
   }
+}
+
+// When Windows cannot give a name, the launcher creates the file itself,
+// only where nothing of that name exists, drawing again when it does.
+TEST_F(TempDirWalk, TheFallbackNameIsCreatedExclusively) {
+  std::wstring t = makeDir(L"fb");
+  const std::string dir = narrow(t) + "\\";
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> errors;  // what each creation reports; 0 creates
+    bool reserved;
+    size_t attempts;
+  };
+  const Case cases[] = {
+      {"first name free", {0}, true, 1},
+      {"taken names are drawn again", {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS, 0}, true, 3},
+      {"another failure ends the search", {ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED}, false, 2},
+      {"every draw taken", std::vector<uint32_t>(kFallbackDraws, ERROR_FILE_EXISTS), false, kFallbackDraws},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> tried;
+    std::string got = reserveFallbackName(dir, [&](const std::string& path, uint32_t& err) {
+      err = c.errors[tried.size()];
+      tried.push_back(path);
+      return err == 0;
+    });
+    EXPECT_EQ(tried.size(), c.attempts) << c.name;
+    EXPECT_EQ(got, c.reserved ? tried.back() : std::string()) << c.name;
+    for (const std::string& p : tried) {
+      EXPECT_EQ(p.rfind(dir + "wdl", 0), 0u) << p;
+      std::string number = p.substr(dir.size() + 3);
+      ASSERT_FALSE(number.empty());
+      EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << p;
+      EXPECT_LT(std::stoi(number), 32768) << p;
+    }
+  }
+}
+
+// The names are not derived from the time: runs within the same second draw
+// different sequences.
+TEST_F(TempDirWalk, FallbackNamesDoNotFollowTheClock) {
+  auto draws = [] {
+    std::vector<std::string> names;
+    reserveFallbackName("C:\\x\\", [&](const std::string& path, uint32_t& err) {
+      names.push_back(path);
+      err = ERROR_FILE_EXISTS;
+      return false;
+    });
+    return names;
+  };
+  EXPECT_NE(draws(), draws());
+}
+
+TEST_F(TempDirWalk, TheFallbackReservesARealFile) {
+  std::wstring t = makeDir(L"real");
+  const std::string dir = narrow(t) + "\\";
+  std::string got = reserveFallbackName(dir, [](const std::string& path, uint32_t& err) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    err = GetLastError();
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  });
+  ASSERT_FALSE(got.empty());
+  EXPECT_NE(GetFileAttributesA(got.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ansi = in.flag();
   WideExpansionInputs wide;
   wide.launcherDirectory = L"C:\\app\\\u8868\\";
-  wide.launcherDirectoryAnsi = "C:\\app\\\x95\x5C\\";
+  wide.launcherDirectoryAnsi = L"C:\\app\\\u8868\\";
   wide.tempDirectory = L"C:\\tmp\\";
-  wide.tempDirectoryAnsi = "C:\\tmp\\";
+  wide.tempDirectoryAnsi = L"C:\\tmp\\";
   wide.environment = {L"PATH=C:\\w", L"A=%A%%A%", L"=C:=C:\\"};
   NarrowExpansionInputs narrow;
   narrow.launcherDirectory = "C:\\app\\";

@@ -48,7 +48,7 @@ TOML
 "$gen" build examples/hello/wendle.toml --stub "$work/stub.exe" -o "$work/hello.exe" >/dev/null 2>&1 || true
 
 for t in config_block pe_header command_line command_words expansion embedded_names version_rules option_lines \
-         toml_config inspect; do
+         toml_config inspect child_command_line; do
   rm -rf "$out/fuzz_$t"
   mkdir -p "$out/fuzz_$t"
 done
@@ -72,6 +72,19 @@ for line in '"C:\a b\app.exe" /install MyService' 'app.exe -status' 'app /stop n
             'x --uninstall'; do
   printf '%s' "$line" >"$out/fuzz_command_words/$i"; i=$((i + 1))
 done
+# Child command line: a count of host-argument texts, then UTF-16 texts
+# separated by U+FFFF: executable path, service name, host texts, start parameters.
+child() {
+  printf "\\x$1"; shift
+  local first=1
+  for t in "$@"; do
+    [ $first = 1 ] || printf '\xff\xff'
+    first=0
+    utf16 "$t"
+  done
+}
+child 01 'C:\apps\o'"'"'brien\app.exe' "Bob's Svc" '-x "y z"' 'it'"'"'s' 'a"b' '' 'last' >"$out/fuzz_child_command_line/0"
+child 00 'C:\Program Files\app.exe' 'Svc' 'both '"'"' and "' >"$out/fuzz_child_command_line/1"
 # Expansion: limit byte, flag byte, a narrow text up to 0xFF, then the wide text.
 printf '\x40\x01%%WENDLE_EXEDIR%%lib;%%PATH%%\xff' >"$out/fuzz_expansion/0"
 utf16 '${launcher:sys.launcherDirectory}x %A% %WENDLE_TEMPDIR%' >>"$out/fuzz_expansion/0"

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "fs/Paths.h"
 #include "instance/win/SingleInstance.h"
@@ -144,7 +145,8 @@ TEST_F(Guard, NameTooLongForItsBufferRunsWithoutASemaphore) {
   }
 }
 
-// The longest names that fit are used whole.
+// The longest names that fit the buffer are far longer than the system takes:
+// they are shortened, and the semaphore of the shortened name is held.
 TEST_F(Guard, LongestNameThatFitsIsUsed) {
   struct Case {
     const char* singleInstance;
@@ -158,8 +160,55 @@ TEST_F(Guard, LongestNameThatFitsIsUsed) {
     guardInstance(key_);
     std::string expected = "Local\\c:_" + std::string(c.keySize - 3, 'k') + c.suffix;
     ASSERT_EQ(expected.size(), 5999u);
-    EXPECT_EQ(instanceSemaphoreName.value_or("<unset>"), expected);
+    std::wstring fitted = shortenObjectName(std::wstring(expected.begin(), expected.end()));
+    EXPECT_EQ(instanceSemaphoreName.value_or("<unset>"), std::string(fitted.begin(), fitted.end()));
+    EXPECT_TRUE(semaphoreExists(instanceSemaphoreName.value_or("<unset>")));
     TearDown();
+  }
+}
+
+// A long executable path gives a name longer than the system takes (it
+// refuses "Local\" and a path of about 254 characters with error 206): the
+// name is shortened, so the guard still holds. Numbered instances keep
+// distinct numbers, a second single instance finds the first, and the name
+// handed to the Java side is the one held.
+TEST_F(Guard, LongPathsKeepTheGuard) {
+  for (size_t pathSize : {252u, 253u, 254u, 256u, 259u, 300u}) {
+    for (const char* single : {"0", "1"}) {
+      SetUp();
+      log_.lines.clear();
+      set(keys::kSingleInstance, single);
+      std::string folder = key_.substr(0, key_.rfind('\\') + 1), file = "app.exe";
+      key_ = folder + std::string(pathSize - folder.size() - file.size(), 'd') + file;
+      ASSERT_EQ(key_.size(), pathSize);
+      std::vector<std::string> held;
+      for (int n = 0; n < (single[0] == '1' ? 1 : 3); ++n) {
+        guardInstance(key_);
+        ASSERT_TRUE(instanceSemaphoreName.has_value()) << pathSize;
+        held.push_back(*instanceSemaphoreName);
+        EXPECT_LE(held.back().size(), kObjectNameLimit) << pathSize;
+        EXPECT_TRUE(semaphoreExists(held.back())) << pathSize << " " << held.back();
+      }
+      std::string full = "Local\\" + sanitised() + (single[0] == '1' ? "" : "0");
+      bool shortened = full.size() > kObjectNameLimit;
+      EXPECT_EQ(held[0] != full, shortened) << pathSize;
+      bool logged = false;
+      for (const auto& line : log_.lines)
+        logged |= line.rfind(L"semaphore name " + std::wstring(full.begin(), full.end()) +
+                                 L" is longer than the system takes: using ",
+                             0) == 0;
+      EXPECT_EQ(logged, shortened) << pathSize;
+      if (single[0] == '1') {
+        // The same path always gives the same name: a second start finds it.
+        UniqueHandle again(CreateSemaphoreA(nullptr, 1, 1, held[0].c_str()));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << pathSize;
+      } else {
+        EXPECT_NE(held[0], held[1]);
+        EXPECT_NE(held[1], held[2]);
+        EXPECT_NE(held[0], held[2]);
+      }
+      TearDown();
+    }
   }
 }
 
@@ -198,6 +247,36 @@ TEST_F(Guard, DoubleByteCharacterKeepsItsSecondByte) {
   std::string expected = "Local\\c:_wendle_guard_tests_\x95\x5C" + std::to_string(GetCurrentProcessId()) + "_app.exe0";
   EXPECT_EQ(instanceSemaphoreName.value_or("<unset>"), expected);
   EXPECT_TRUE(semaphoreExists(expected));
+}
+
+// Under a double-byte code page the system counts characters, not bytes: a
+// name of many bytes but few characters is used whole, and a longer one is
+// cut between characters, never inside one.
+TEST_F(Guard, DoubleByteLongPathsAreMeasuredAndCutByCharacters) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932 (LC_ALL=ja_JP.UTF-8)";
+  for (int characters : {150, 300}) {
+    SetUp();
+    std::string folder;
+    for (int i = 0; i < characters; ++i) folder += "\x95\x5C";  // one character ending in 0x5C
+    std::string tag = std::to_string(GetCurrentProcessId()) + "_" + std::to_string(characters);
+    key_ = "c:\\" + tag + "\\" + folder + "\\app.exe";
+    guardInstance(key_);
+    ASSERT_TRUE(instanceSemaphoreName.has_value());
+    const std::string& name = *instanceSemaphoreName;
+    EXPECT_TRUE(semaphoreExists(name));
+    wchar_t wide[600];
+    int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide, 600);
+    ASSERT_GT(units, 0) << "the name must hold whole characters only";
+    EXPECT_LE(static_cast<size_t>(units), kObjectNameLimit);
+    std::string full = "Local\\c:_" + tag + "_" + folder + "_app.exe0";
+    if (characters == 150) {
+      EXPECT_EQ(name, full);
+    } else {
+      EXPECT_EQ(name.rfind("Local\\c:_" + tag + "_\x95\x5C\x95\x5C", 0), 0u);
+      EXPECT_EQ(std::wstring(wide, units).substr(units - 17, 1), L"~");
+    }
+    TearDown();
+  }
 }
 
 TEST(LeadBytes, SingleByteCodePageHasNone) {

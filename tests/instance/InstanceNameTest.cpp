@@ -73,6 +73,50 @@ TEST(SemaphoreName, LimitIsTheBufferWithItsTerminator) {
   }
 }
 
+// Names the system would refuse are shortened to its limit: the head kept,
+// the tail replaced by "~" and a hash of the whole name.
+TEST(ObjectName, LongNamesAreShortenedToTheSystemLimit) {
+  const std::wstring head = L"Local\\c:_";
+  struct Case {
+    size_t size;
+    bool shortened;
+  } cases[] = {{0, false}, {1, false}, {258, false}, {259, false}, {260, true}, {309, true}, {6000, true}};
+  for (const Case& c : cases) {
+    std::wstring name = (head + std::wstring(c.size, L'k')).substr(0, c.size);
+    std::wstring fitted = shortenObjectName(name);
+    if (!c.shortened) {
+      EXPECT_EQ(fitted, name) << c.size;
+      continue;
+    }
+    ASSERT_EQ(fitted.size(), kObjectNameLimit) << c.size;
+    EXPECT_EQ(fitted.substr(0, 242), name.substr(0, 242));
+    EXPECT_EQ(fitted[242], L'~');
+    EXPECT_EQ(fitted.find_first_not_of(L"0123456789abcdef", 243), std::wstring::npos) << c.size;
+  }
+  // The same name gives the same result on every start and every machine.
+  EXPECT_EQ(shortenObjectName(head + std::wstring(300, L'k')),
+            head + std::wstring(233, L'k') + L"~c2a8c07c3dea3a42");
+}
+
+// Names that differ only beyond the kept head (a longer path, another
+// instance number) still get different names.
+TEST(ObjectName, ShortenedNamesKeepDifferentNamesApart) {
+  std::wstring base = L"Local\\c:_" + std::wstring(300, L'k');
+  std::set<std::wstring> names;
+  for (const wchar_t* tail : {L"", L"0", L"1", L"10", L"x"}) names.insert(shortenObjectName(base + tail));
+  EXPECT_EQ(names.size(), 5u);
+}
+
+// A surrogate pair straddling the cut is left out whole, never halved.
+TEST(ObjectName, ASurrogatePairIsNotCut) {
+  std::wstring name = std::wstring(241, L'a') + L"\xD83D\xDE00" + std::wstring(40, L'b');
+  std::wstring fitted = shortenObjectName(name);
+  EXPECT_EQ(fitted.substr(0, 242), std::wstring(241, L'a') + L"~");
+  EXPECT_EQ(fitted.size(), kObjectNameLimit - 1);
+  std::wstring pairAtEnd = std::wstring(240, L'a') + L"\xD83D\xDE00" + std::wstring(40, L'b');
+  EXPECT_EQ(shortenObjectName(pairAtEnd).substr(0, 243), std::wstring(240, L'a') + L"\xD83D\xDE00~");
+}
+
 // A creation stand-in: the names in `existing` exist already; records every attempt.
 struct Attempts {
   std::set<std::string> existing;

@@ -475,6 +475,50 @@ TEST_F(JvmLaunch, InLocaleOptionsAndDoubleBytePaths) {
   EXPECT_EQ(option("-Djava.class.path="), "-Djava.class.path=" + utf8(home) + "\\.strandix\\sdxruntime.jar");
 }
 
+// Narrow text of the ANSI code page (settings lines, the default options file,
+// the launcher's own folder, the installation folder) reaches the VM and the
+// file functions with every character it had. Runs in the default locale (1252:
+// bytes 80 8A) and once more under 932 (see CMakeLists.txt: one character of
+// bytes 95 5C).
+TEST_F(JvmLaunch, NarrowTextKeepsItsCharacters) {
+  UINT acp = GetACP();
+  if (acp != 1252 && acp != 932) GTEST_SKIP() << "runs under code pages 1252 and 932";
+  std::wstring chars = acp == 932 ? L"\u8868" : L"\u20ac\u0160";
+  auto ansi = [](const std::wstring& w) {
+    int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, out.data(), n, nullptr, nullptr);
+    return out;
+  };
+  ASSERT_EQ(ansi(chars), acp == 932 ? "\x95\x5C" : "\x80\x8A");
+
+  // The launcher in a folder of that name, which is also the installation folder
+  // with the location file and the helper library.
+  std::wstring home = sc_.path(L"app" + chars);
+  CreateDirectoryW(home.c_str(), nullptr);
+  CreateDirectoryW((home + L"\\.strandix").c_str(), nullptr);
+  ASSERT_TRUE(writeFileBytes(home + L"\\.strandix\\pref_jre.cfg", ansi(javaHome_) + "\r\n"));
+  ASSERT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_HELPER_DLL).c_str(), (home + L"\\.strandix\\sdxinst.dll").c_str(), FALSE));
+  exeName_ = L"app" + chars + L"\\myservice.exe";
+  ASSERT_TRUE(writeFileBytes(home + L"\\myservice.vmoptions", "-Dfile=" + ansi(chars) + "\r\n"));
+  set(keys::kFlavour, "i");
+  set(keys::kInstallationDirectory, ansi(home));
+  set(keys::kVmOptions, "-Dsettings=" + ansi(chars) + " -Dhome=%WENDLE_EXEDIR%");
+  set(keys::kVersionOptionCount, "1");
+  set(keys::versionPrefixKey(0), "17");
+  set(keys::versionOptionKey(0), "-Dversion=" + ansi(chars));
+
+  RunResult r = launch(L"/run");
+  LAUNCH_OR_SKIP(r);
+  EXPECT_EQ(r.exitCode, 0u) << utf8(r.log);
+  EXPECT_EQ(option("-Dsettings="), "-Dsettings=" + utf8(chars));
+  EXPECT_EQ(option("-Dhome="), "-Dhome=" + utf8(home) + "\\");
+  EXPECT_EQ(option("-Dversion="), "-Dversion=" + utf8(chars));
+  EXPECT_EQ(option("-Dfile="), "-Dfile=" + utf8(chars));
+  EXPECT_TRUE(r.logHasLine(L"Using preferred location")) << utf8(r.log);
+  EXPECT_TRUE(recordedLine("registerNatives env module logError"));
+}
+
 // Options files saved as UTF-8 with the mark (the default file and an included
 // one), in code page 1252 and 932: the first option keeps its effect, and a
 // line with a character the code page cannot hold (é has only a best fit in

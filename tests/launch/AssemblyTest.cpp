@@ -105,6 +105,46 @@ TEST_F(Assembly, IncludeTokensInTheSettingsLine) {
   EXPECT_EQ(settingsOptions(), (Strings{"-Dinc=1", "-Da=1", "-include-options"}));
 }
 
+struct BudgetCase {
+  const char* name;
+  std::string settingsLine;
+  std::string versionLine;
+  std::vector<const wchar_t*> args;
+  std::string defaultFile;
+};
+
+// An include chain that multiplies itself uses up the include budget of its
+// line; every later top-level line still reads its own includes.
+TEST_F(Assembly, EachTopLevelLineHasItsOwnIncludeBudget) {
+  system.files[L"C:\\app\\loop.vmoptions"] = "-include-options loop.vmoptions\n-include-options loop.vmoptions\n";
+  system.files[L"C:\\app\\after.vmoptions"] = "-Dafter=1\n";
+  set(keys::kJavaOptionArguments, "1");
+  set(keys::kVersionOptionCount, "1");
+  set(keys::versionPrefixKey(0), "");
+  selectedJvmVersion = "17";
+  const BudgetCase cases[] = {
+      {"next token of the settings line", "-include-options loop.vmoptions -include-options after.vmoptions", "", {}, ""},
+      {"version-specific line", "-include-options loop.vmoptions", "-include-options after.vmoptions", {}, ""},
+      {"-J argument", "-include-options loop.vmoptions", "", {L"-J-include-options after.vmoptions"}, ""},
+      {"next line of the default file", "", "", {},
+       "-include-options loop.vmoptions\n-include-options after.vmoptions\n"},
+  };
+  for (const BudgetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.lines.clear();
+    set(keys::kVmOptions, c.settingsLine);
+    set(keys::versionOptionKey(0), c.versionLine);
+    system.files[L"C:\\app\\myservice.vmoptions"] = c.defaultFile;
+    ArgumentVector args;
+    for (const wchar_t* a : c.args) args.append(a);
+    Strings options = assemble(args);
+    EXPECT_EQ(std::count(options.begin(), options.end(), "-Dafter=1"), 1);
+    bool stopped = false;
+    for (const auto& l : log.lines) stopped = stopped || l.find(L"ERROR: vmoptions includes more than 1000 files") == 0;
+    EXPECT_TRUE(stopped);
+  }
+}
+
 TEST_F(Assembly, JavaArgumentsOnlyWithTheirKey) {
   ArgumentVector args = argumentsOf({L"-J-Xmx512m", L"x", L"-J-Xms64m", L"-J-classpath/a late.jar"});
   EXPECT_EQ(settingsOptions(args), Strings{});
@@ -209,8 +249,17 @@ TEST_F(Assembly, NoEmptyClassPathElement) {
        "-Djava.class.path=C:\\p.jar;C:\\e.jar"},
       {"empty variable", std::nullopt, std::nullopt, "C:\\a.jar", "", "-Djava.class.path=C:\\a.jar"},
       {"empty directives", "", "", "", "", "-Djava.class.path="},
-      {"directive values stay as written", "a;;b", "", std::nullopt, "", "-Djava.class.path=a;;b"},
+      {"doubled separator in a directive", "a;;b", "", std::nullopt, "", "-Djava.class.path=a;b"},
       {"trailing separators removed", std::nullopt, "C:\\r.jar;", std::nullopt, "", "-Djava.class.path=C:\\r.jar"},
+      {"prepended beginning with a separator", ";C:\\pre.jar", "", std::nullopt, "",
+       "-Djava.class.path=C:\\pre.jar"},
+      {"replacement beginning with a separator", std::nullopt, ";C:\\r.jar", std::nullopt, "",
+       "-Djava.class.path=C:\\r.jar"},
+      {"appended with separators only", "C:\\p.jar", std::nullopt, ";;", "", "-Djava.class.path=C:\\p.jar"},
+      {"variable beginning with a separator", "C:\\p.jar", std::nullopt, std::nullopt, ";C:\\x.jar",
+       "-Djava.class.path=C:\\p.jar;C:\\x.jar"},
+      {"doubled separator in a variable", std::nullopt, std::nullopt, std::nullopt, "C:\\a.jar;;C:\\b.jar",
+       "-Djava.class.path=C:\\a.jar;C:\\b.jar"},
   };
   for (const EmptyElementCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,9 +30,9 @@ class FakeLaunchSystem : public LaunchSystem {
 
   FakeLaunchSystem() {
     wide.launcherDirectory = L"C:\\app\\";
-    wide.launcherDirectoryAnsi = "C:\\app\\";
+    wide.launcherDirectoryAnsi = L"C:\\app\\";
     wide.tempDirectory = L"C:\\tmp\\";
-    wide.tempDirectoryAnsi = "C:\\tmp\\";
+    wide.tempDirectoryAnsi = L"C:\\tmp\\";
     narrow.launcherDirectory = "C:\\app\\";
     narrow.tempDirectory = "C:\\tmp\\";
   }
@@ -96,8 +96,12 @@ class FakeLaunchSystem : public LaunchSystem {
     }
     return true;
   }
+  // A narrow text holding this byte has no wide form (as an invalid sequence of
+  // a multi-byte code page); 0: every text has one.
+  char unconvertibleByte = 0;
   bool toWide(const std::string& text, std::wstring& out) override {
     out.clear();
+    if (unconvertibleByte != 0 && text.find(unconvertibleByte) != std::string::npos) return false;
     for (char c : text) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
     return true;
   }

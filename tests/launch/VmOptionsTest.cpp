@@ -122,11 +122,12 @@ TEST_F(OptionsFile, IncludeCycleStopsWithALogLine) {
 }
 
 // Two files that include each other twice would open 2^32 files before the
-// depth limit; the include budget ends it.
+// depth limit; the include budget of each include line ends it.
 TEST_F(OptionsFile, RepeatedIncludesStopAtTheBudget) {
   system.files[L"C:\\conf\\b.vmoptions"] = "-include-options a.vmoptions\n-include-options a.vmoptions\n";
   read("-Da\n-include-options b.vmoptions\n-include-options b.vmoptions\n");
-  EXPECT_LE(options.options.size(), static_cast<size_t>(kMaxIncludedFiles));
+  // The file itself, then at most the budget for each of its two include lines.
+  EXPECT_LE(system.opened.size(), static_cast<size_t>(1 + 2 * kMaxIncludedFiles));
   EXPECT_EQ(system.openFiles, 0);
   bool logged = false;
   for (const auto& l : log.lines) logged = logged || l.find(L"ERROR: vmoptions includes more than 1000 files") == 0;
@@ -164,6 +165,16 @@ TEST_F(OptionsFile, OptionWithoutNarrowFormIsLeftOutAndLogged) {
   processOptionLine(system, nullptr, L"-Dok=\u00e9", options, overrides);
   EXPECT_EQ(options.options, (Strings{"-Dok=\xe9"}));
   EXPECT_FALSE(log.lines.empty());
+}
+
+// A line without a wide form is left out whole, never taken as an empty option.
+TEST_F(OptionsFile, LineWithoutWideFormIsLeftOutAndLogged) {
+  system.unconvertibleByte = '\xff';
+  read("-Da=1\n-Dbad=\xff\n-Db=2\n");
+  EXPECT_EQ(options.options, (Strings{"-Da=1", "-Db=2"}));
+  bool logged = false;
+  for (const auto& l : log.lines) logged = logged || l.find(L"ERROR: vm option line not convertible") == 0;
+  EXPECT_TRUE(logged);
 }
 
 // A code page that takes best fits: "é" comes out as "e", which reads back as

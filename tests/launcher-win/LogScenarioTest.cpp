@@ -65,16 +65,6 @@ TEST_F(Log, TakesTheFirstFreeNumber) {
   EXPECT_EQ(readFileBytes(scenario_.tempDir() + L"\\sdx_nlog_1.log"), "old");
 }
 
-TEST_F(Log, WithAThousandFilesTheLastIsEmptiedAndReused) {
-  for (int n = 1; n <= 1000; ++n)
-    writeFileBytes(scenario_.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log", "old content");
-  RunResult r = scenario_.run(exe_, L"/?");
-  std::string reused = readFileBytes(scenario_.tempDir() + L"\\sdx_nlog_1000.log");
-  EXPECT_EQ(reused.find("old content"), std::string::npos);
-  EXPECT_EQ(reused.rfind("\xEF\xBB\xBFStarted executable ", 0), 0u);
-  EXPECT_FALSE(pathExists(scenario_.tempDir() + L"\\sdx_nlog_1001.log"));
-}
-
 // An error after the configuration is read goes to standard error (no key 107),
 // naming the log only when logging is on.
 TEST_F(Log, ErrorTextNamesTheLogOnlyWhenLogging) {

@@ -128,9 +128,10 @@ TEST(RedirectedOutput, LinesEndInCrLf) {
   }
 }
 
-// The log's fallbacks, made to fail with name collisions (a root process is
-// not stopped by permissions under Wine): all 1000 numbered names taken by
-// directories, then c:\sdx_nlog free, or taken by a directory too.
+// The log's fallbacks: all 1000 numbered names taken by files, which are never
+// written, then c:\\sdx_nlog created when it is free; when it exists too
+// (another account could have prepared it), nothing is logged, it is left as
+// it was, and the error text names no log.
 TEST(LogFallback, NumberedNamesTakenThenTheFixedName) {
   if (GetACP() != 1252) {
     GTEST_SKIP() << "c:\\sdx_nlog is shared: one registration uses it";
@@ -140,27 +141,27 @@ TEST(LogFallback, NumberedNamesTakenThenTheFixedName) {
   RemoveDirectoryW(fixed.c_str());
   for (bool fixedFree : {true, false}) {
     Scenario s;
-    for (int n = 1; n <= 1000; ++n)
-      ASSERT_TRUE(CreateDirectoryW((s.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log").c_str(), nullptr));
+    auto numbered = [&](int n) { return s.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log"; };
+    for (int n = 1; n <= 1000; ++n) ASSERT_TRUE(writeFileBytes(numbered(n), "old content"));
     if (!fixedFree) {
-      ASSERT_TRUE(CreateDirectoryW(fixed.c_str(), nullptr));
+      ASSERT_TRUE(writeFileBytes(fixed, "planted"));
     }
     RunResult r = s.run(s.buildLauncher(basePayload()), L"/run");
     EXPECT_EQ(r.exitCode, 1u);
-    // Either way the error text names the fixed log.
     std::string err = r.err;
     for (char& ch : err) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-    EXPECT_NE(err.find("log: c:\\sdx_nlog\r\n"), std::string::npos) << r.err;
     if (fixedFree) {
+      EXPECT_NE(err.find("log: c:\\sdx_nlog\r\n"), std::string::npos) << r.err;
       std::string log = readFileBytes(fixed);
       EXPECT_EQ(log.rfind("\xEF\xBB\xBFStarted executable ", 0), 0u) << log.substr(0, 200);
       EXPECT_NE(log.find("showing error: "), std::string::npos);
-      EXPECT_TRUE(DeleteFileW(fixed.c_str()));
     } else {
-      EXPECT_TRUE(RemoveDirectoryW(fixed.c_str()));
+      EXPECT_EQ(err.find("log:"), std::string::npos) << r.err;
+      EXPECT_EQ(readFileBytes(fixed), "planted");
     }
-    for (int n = 1; n <= 1000; ++n)
-      RemoveDirectoryW((s.tempDir() + L"\\sdx_nlog_" + std::to_wstring(n) + L".log").c_str());
+    EXPECT_TRUE(DeleteFileW(fixed.c_str()));
+    for (int n = 1; n <= 1000; ++n) EXPECT_EQ(readFileBytes(numbered(n)), "old content") << n;
+    EXPECT_FALSE(pathExists(numbered(1001)));
   }
 }
 

@@ -1,7 +1,8 @@
 // The host's handlers called directly, with real pipes standing for the
 // child's input: the stop line, the shutdown and interrogate branches (Wine
-// never delivers a shutdown), repeated and early stop requests, the console
-// handler and the child's creation flags.
+// never delivers a shutdown), repeated and early stop requests, the order in
+// which racing reports reach the manager, the console handler, the output
+// drain and the child's creation flags.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -203,6 +204,122 @@ TEST_F(HostHandler, StoppedReportsCarryTheExitCodes) {
   EXPECT_EQ(reported[0].dwServiceSpecificExitCode, 5000u);
 }
 
+// A request after stopped was reported changes and reports nothing, and
+// writes nothing to the child that has gone.
+TEST_F(HostHandler, ARequestAfterStoppedLeavesTheRecord) {
+  ChildInput child;
+  ASSERT_TRUE(control_.attachChildInput(std::move(child.write)));
+  control_.report(SERVICE_STOPPED, 0, 0, L"failed %d");
+  reported.clear();
+  for (DWORD c : {SERVICE_CONTROL_STOP, SERVICE_CONTROL_SHUTDOWN, SERVICE_CONTROL_INTERROGATE})
+    control_.handleControl(c);
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(control_.status().dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_EQ(control_.status().dwCheckPoint, 0u);
+  std::string bytes;
+  EXPECT_FALSE(child.readToEnd(bytes)) << "nothing may write to or close the child's input";
+  EXPECT_EQ(bytes, "");
+}
+
+// Two reports racing from serviceMain's thread and the handler's. The first
+// is held inside the manager's call until the second has returned, or for
+// half a second when the second has to wait for it: the manager must receive
+// them in the order they were decided, whatever the scheduling.
+struct RaceReports {
+  static std::vector<DWORD> order;
+  static HANDLE inFirstReport, secondDone;
+  static DWORD heldState;
+  static BOOL WINAPI report(SERVICE_STATUS_HANDLE, LPSERVICE_STATUS status) {
+    if (status->dwCurrentState == heldState && inFirstReport) {
+      HANDLE entered = inFirstReport;
+      inFirstReport = nullptr;  // only the first report of that state is held
+      SetEvent(entered);
+      WaitForSingleObject(secondDone, 500);
+    }
+    order.push_back(status->dwCurrentState);
+    return TRUE;
+  }
+};
+std::vector<DWORD> RaceReports::order;
+HANDLE RaceReports::inFirstReport = nullptr;
+HANDLE RaceReports::secondDone = nullptr;
+DWORD RaceReports::heldState = 0;
+
+TEST(HostReports, RacingReportsArriveInTheOrderDecided) {
+  struct Case {
+    const char* what;
+    DWORD held;                          // the state whose report is held
+    void (*first)(HostControl&);         // on a thread of its own
+    void (*second)(HostControl&);        // once the first is inside the manager's call
+    std::vector<DWORD> expected;
+  } cases[] = {
+      {"running again, then a stop", SERVICE_RUNNING, [](HostControl& c) { c.reportRunningUnlessStopping(); },
+       [](HostControl& c) { c.handleControl(SERVICE_CONTROL_STOP); },
+       {SERVICE_RUNNING, SERVICE_STOP_PENDING}},
+      {"a stop, then the child's end", SERVICE_STOP_PENDING,
+       [](HostControl& c) { c.handleControl(SERVICE_CONTROL_STOP); },
+       [](HostControl& c) { c.report(SERVICE_STOPPED, 0, 0, L"failed %d"); },
+       {SERVICE_STOP_PENDING, SERVICE_STOPPED}},
+  };
+  for (const Case& c : cases) {
+    HostControl control(RaceReports::report);
+    RaceReports::order.clear();
+    RaceReports::heldState = c.held;
+    UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    RaceReports::inFirstReport = entered.get();
+    RaceReports::secondDone = done.get();
+    struct Start {
+      void (*run)(HostControl&);
+      HostControl* control;
+    } start{c.first, &control};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* s = static_cast<Start*>(p);
+          s->run(*s->control);
+          return 0;
+        },
+        &start, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    UniqueHandle threadHandle(thread);
+    ASSERT_EQ(WaitForSingleObject(entered.get(), 30000), WAIT_OBJECT_0) << c.what;
+    c.second(control);
+    SetEvent(done.get());
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0) << c.what;
+    EXPECT_EQ(RaceReports::order, c.expected) << c.what;
+  }
+}
+
+// The drain's loop through a stand-in for ReadFile: a read of 0 bytes (what
+// follows a zero-length write on Windows) does not end it; only a failed read does.
+struct ScriptedReads {
+  static std::vector<int> script;  // bytes per read; -1 fails
+  static size_t calls;
+  static BOOL WINAPI read(HANDLE, LPVOID, DWORD, LPDWORD got, LPOVERLAPPED) {
+    int step = calls < script.size() ? script[calls] : -1;
+    ++calls;
+    *got = step < 0 ? 0 : static_cast<DWORD>(step);
+    if (step < 0) SetLastError(ERROR_BROKEN_PIPE);
+    return step >= 0;
+  }
+};
+std::vector<int> ScriptedReads::script;
+size_t ScriptedReads::calls = 0;
+
+TEST(OutputDrain, ReadsUntilAReadFails) {
+  const std::vector<int> scripts[] = {{10, 0, 20, 0, 0, 6000, -1}, {0, -1}, {-1}, {6000, 6000, 1, -1}};
+  for (const auto& script : scripts) {
+    LogCapture log;
+    ScriptedReads::script = script;
+    ScriptedReads::calls = 0;
+    drainPipe(nullptr, ScriptedReads::read);
+    EXPECT_EQ(ScriptedReads::calls, script.size());
+    EXPECT_TRUE(log.contains(L"consuming output"));
+    EXPECT_TRUE(log.contains(L"consuming output done"));
+  }
+}
+
 TEST(ConsoleHandler, EveryEventIsHandledAndLogged) {
   for (DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
     LogCapture log;
@@ -211,16 +328,25 @@ TEST(ConsoleHandler, EveryEventIsHandledAndLogged) {
   }
 }
 
+// The priority key, with a value name of this process's own.
+class ChildCreationFlags : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\brackwater\\wendle\\priority", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    k.reset(raw);
+  }
+  void TearDown() override { RegDeleteValueA(k.get(), name.c_str()); }
+  UniqueHkey k;
+  std::string name = "WendlePriority" + std::to_string(GetCurrentProcessId());
+};
+
 // The flags the host starts its child with: the priority value named after the
 // service counts only when it is exactly 4 bytes long. (Wine ignores the
 // priority class itself, so the flags are checked rather than the child.)
-TEST(ChildCreationFlags, PriorityFromTheRegistry) {
-  const char* key = "SOFTWARE\\brackwater\\wendle\\priority";
-  std::string name = "WendlePriority" + std::to_string(GetCurrentProcessId());
-  HKEY raw = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
-            ERROR_SUCCESS);
-  UniqueHkey k(raw);
+TEST_F(ChildCreationFlags, PriorityFromTheRegistry) {
   EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(NORMAL_PRIORITY_CLASS | DETACHED_PROCESS));
 
   LogCapture log;
@@ -237,8 +363,29 @@ TEST(ChildCreationFlags, PriorityFromTheRegistry) {
     RegSetValueExA(k.get(), name.c_str(), 0, REG_BINARY, bytes, size);
     EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(NORMAL_PRIORITY_CLASS | DETACHED_PROCESS)) << size;
   }
-  RegDeleteValueA(k.get(), name.c_str());
 }
+
+// Only the six priority classes are used; any other value (creation flags
+// such as suspended or debugged, two classes at once, nothing) starts the
+// child at normal priority and says why.
+TEST_F(ChildCreationFlags, OnlyPriorityClassesAreUsed) {
+  for (DWORD value : {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
+                      ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS}) {
+    RegSetValueExA(k.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    EXPECT_EQ(childCreationFlags(name), value | DETACHED_PROCESS) << value;
+  }
+  for (DWORD value : {DWORD{CREATE_SUSPENDED}, DWORD{DEBUG_PROCESS}, DWORD{DEBUG_ONLY_THIS_PROCESS}, DWORD{0},
+                      DWORD{NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED},
+                      DWORD{BELOW_NORMAL_PRIORITY_CLASS | ABOVE_NORMAL_PRIORITY_CLASS}, DWORD{0xFFFFFFFF}}) {
+    LogCapture log;
+    RegSetValueExA(k.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    EXPECT_EQ(childCreationFlags(name), static_cast<DWORD>(NORMAL_PRIORITY_CLASS | DETACHED_PROCESS)) << value;
+    EXPECT_TRUE(log.contains(L"priority value " + std::to_wstring(static_cast<int>(value)) +
+                             L" is not a priority class, using normal priority"))
+        << value;
+    EXPECT_FALSE(log.contains(L"using priority " + std::to_wstring(static_cast<int>(value))));
+  }
+  }
 
 }  // namespace
 }  // namespace wendle::test

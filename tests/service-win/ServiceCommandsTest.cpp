@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <string>
 #include <vector>
 
@@ -37,15 +39,9 @@ Config queryConfig(const std::string& name) {
 }
 
 std::wstring queryDescription(const std::string& name) {
-  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG) : nullptr);
-  if (!service) return L"(no service)";
-  std::vector<unsigned char> buf(8192);
-  DWORD needed = 0;
-  if (!QueryServiceConfig2W(service.get(), SERVICE_CONFIG_DESCRIPTION, buf.data(), static_cast<DWORD>(buf.size()),
-                            &needed))
-    return L"(query failed)";
-  auto* d = reinterpret_cast<SERVICE_DESCRIPTIONW*>(buf.data());
+  std::vector<unsigned char> record = configRecord(name, SERVICE_CONFIG_DESCRIPTION);
+  if (record.empty()) return L"(no service or query failed)";
+  auto* d = reinterpret_cast<SERVICE_DESCRIPTIONW*>(record.data());
   return d->lpDescription ? d->lpDescription : L"";
 }
 
@@ -216,6 +212,75 @@ TEST_F(ServiceCommands, AFolderWithBlanks) {
   std::wstring child = svc_.childLog();
   EXPECT_NE(child.find(L"command line2 \"" + exe + L"\" " + svc_.wideName() + L" __sdx_restart"), std::wstring::npos)
       << child;
+}
+
+}  // namespace
+}  // namespace wendle::test
+
+namespace wendle::test {
+namespace {
+
+// Gives Everyone the right to change a file or folder, as "chmod o+w" does:
+// Wine keeps a file's DACL as its Unix mode.
+bool openToEveryone(const std::wstring& path) {
+  PACL old = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &old, nullptr,
+                            &sd) != ERROR_SUCCESS)
+    return false;
+  EXPLICIT_ACCESSW ea{};
+  ea.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+  ea.grfAccessMode = GRANT_ACCESS;
+  ea.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+  ea.Trustee.ptstrName = const_cast<wchar_t*>(L"Everyone");
+  PACL updated = nullptr;
+  DWORD rc = SetEntriesInAclW(1, &ea, old, &updated);
+  if (rc == ERROR_SUCCESS)
+    rc = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                               nullptr, updated, nullptr);
+  LocalFree(updated);
+  LocalFree(sd);
+  return rc == ERROR_SUCCESS;
+}
+
+std::string warning(const std::wstring& path) {
+  return "Warning: " + toUtf8(path) +
+         " is writable by Everyone: any account that can write there can run code as this service.\n";
+}
+
+class WritableInstall : public ::testing::Test {
+ protected:
+  ServiceScenario svc_;
+};
+
+// The folder, or an options file of either name, that every account may
+// change: one line naming it and the account, then the install as usual.
+TEST_F(WritableInstall, NamesWhatOtherAccountsCanChangeAndInstalls) {
+  struct Case {
+    const wchar_t* folder;
+    const wchar_t* optionsFile;  // beside the executable; empty: none
+    bool openFolder;
+  } cases[] = {
+      {L"open", L"", true},
+      {L"opts1", L"svc.vmoptions", false},
+      {L"opts2", L"svc.exe.vmoptions", false},
+  };
+  for (const Case& c : cases) {
+    std::wstring exe = svc_.build(svc_.payload(), std::wstring(c.folder) + L"\\svc.exe");
+    std::wstring folder = svc_.scenario().path(c.folder);
+    std::wstring open = folder;
+    if (*c.optionsFile) {
+      open = folder + L"\\" + c.optionsFile;
+      ASSERT_TRUE(writeFileBytes(open, "-Xmx64m\n"));
+    }
+    ASSERT_TRUE(openToEveryone(open));
+    RunResult r = svc_.command(L"/install", exe);
+    std::string installed = "Installed service '" + svc_.name() + "'.\n";
+    EXPECT_EQ(r.exitCode, 0u) << r.out;
+    ASSERT_GE(r.out.size(), installed.size());
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), warning(open)) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - installed.size()), installed) << r.out;
+  }
 }
 
 }  // namespace

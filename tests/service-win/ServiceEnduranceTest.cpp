@@ -1,33 +1,21 @@
 // One hundred install, start, stop and uninstall cycles of one service: none
-// is left pending, the application ends on the stop line every time, and no
-// process of the service is left afterwards. Prints how long a cycle and a
-// stop command take (measured, not asserted).
+// is left pending, the application ends on the stop line every time (or,
+// with a stop budget, is ended when it ignores the line), and no process of
+// the service is left afterwards. Prints how long a cycle and a stop command
+// take (measured, not asserted).
 #include <gtest/gtest.h>
 #include <windows.h>
-// after windows.h, which it needs
-#include <tlhelp32.h>
 
 #include <iostream>
 #include <string>
 
 #include "ServiceScenario.h"
+#include "payload/ConfigKeys.h"
 
 namespace wendle::test {
 namespace {
 
 constexpr int kCycles = 100;
-
-int processesNamed(const wchar_t* name) {
-  int n = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    n += _wcsicmp(entry.szExeFile, name) == 0;
-  CloseHandle(snapshot);
-  return n;
-}
 
 // main's arguments: the first of them (the service name) is recorded once per start.
 int applicationStarts(const ServiceScenario& svc) {
@@ -42,15 +30,29 @@ int stopLines(const ServiceScenario& svc) {
   return n;
 }
 
-TEST(ServiceEndurance, HundredCycles) {
+int ignoredStops(const ServiceScenario& svc) {
+  int n = 0;
+  for (const auto& l : svc.record()) n += l == "stop ignored";
+  return n;
+}
+
+// ignoreEvery: with a stop budget, every so many cycles the application
+// ignores the stop line (0: never, no budget).
+void runCycles(int ignoreEvery) {
   ServiceScenario svc;
   const wchar_t* exeName = L"endurance-app.exe";
-  ASSERT_FALSE(svc.buildWithRuntime(svc.payload(), {"jvm=main-stdin"}, exeName).empty());
+  payload::Payload p = svc.payload();
+  if (ignoreEvery) p.settings.push_back({keys::kServiceStopBudget, "2"});
+  ASSERT_FALSE(svc.buildWithRuntime(p, {"jvm=main-stdin"}, exeName).empty());
   const std::string stopped = "Stopping service '" + svc.name() + "'.\nService stopped\n";
   svc.setCommandLog(false);
   ULONGLONG cycleTotal = 0, stopTotal = 0, startTotal = 0, removeTotal = 0;
   for (int i = 0; i < kCycles; ++i) {
     ULONGLONG begin = GetTickCount64();
+    bool ignore = ignoreEvery && i % ignoreEvery == ignoreEvery - 1;
+    if (ignoreEvery) {
+      ASSERT_TRUE(svc.writeStandin({ignore ? "jvm=main-stdin,ignore-stop" : "jvm=main-stdin"})) << "cycle " << i;
+    }
     RunResult r = svc.command(L"/install");
     ASSERT_EQ(r.out, "Installed service '" + svc.name() + "'.\n")
         << "cycle " << i << ", exit code " << r.exitCode << ", timed out " << r.timedOut << ", error output " << r.err;
@@ -78,12 +80,23 @@ TEST(ServiceEndurance, HundredCycles) {
     svc.removeServiceLogs();  // a hundred hosts and children would fill the numbered log names
   }
   EXPECT_EQ(stopLines(svc), kCycles);
+  EXPECT_EQ(ignoredStops(svc), ignoreEvery ? kCycles / ignoreEvery : 0);
   ULONGLONG wait = GetTickCount64();
   while (processesNamed(exeName) != 0 && GetTickCount64() - wait < 10000) Sleep(100);
   EXPECT_EQ(processesNamed(exeName), 0);
   std::cout << "averages over " << kCycles << " cycles: cycle " << cycleTotal / kCycles << " ms, install to running "
             << startTotal / kCycles << " ms, /stop " << stopTotal / kCycles << " ms, /uninstall until gone "
             << removeTotal / kCycles << " ms\n";
+}
+
+TEST(ServiceEndurance, HundredCycles) {
+  runCycles(0);
+}
+
+// The host ends the job of an application that ignores the stop after the
+// budget; /stop still prints that the service stopped.
+TEST(ServiceEndurance, HundredCyclesWithAStopBudget) {
+  runCycles(5);
 }
 
 }  // namespace

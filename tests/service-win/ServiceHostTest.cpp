@@ -115,6 +115,43 @@ TEST(ServiceHost, TheApplicationGetsTheNameAndTheStartParameters) {
   EXPECT_TRUE(svc.waitForState(SERVICE_STOPPED));
 }
 
+// Quote characters in the service name, the executable's folder and the start
+// parameters reach the application as they are, and an empty parameter keeps
+// its place (shown in the unit tests: Wine's StartServiceW drops it and every
+// one after it).
+TEST(ServiceHost, QuoteCharactersReachTheApplication) {
+  ServiceScenario svc("'s");
+  ASSERT_FALSE(svc.buildWithRuntime(svc.payload(), {"jvm=main-stdin"}, L"o'brien\\svc.exe").empty());
+  ASSERT_EQ(svc.command(L"/install").exitCode, 0u);
+  ASSERT_EQ(svc.start({"it's", "a\"b", "x 'y'", "\""}), 0u);
+  ASSERT_TRUE(svc.waitForRecord(arg(4, "\""))) << recordText(svc) << toUtf8(svc.hostLog());
+  EXPECT_TRUE(svc.recordHas(arg(0, svc.name()))) << recordText(svc);
+  EXPECT_TRUE(svc.recordHas(arg(1, "it's")));
+  EXPECT_TRUE(svc.recordHas(arg(2, "a\"b")));
+  EXPECT_TRUE(svc.recordHas(arg(3, "x 'y'")));
+  EXPECT_FALSE(recordStarts(svc, "arg " + std::to_string(kFirstApplicationArgument + 5)));
+  EXPECT_EQ(svc.control(SERVICE_CONTROL_STOP), 0u);
+  EXPECT_TRUE(svc.waitForState(SERVICE_STOPPED));
+}
+
+// A start parameter holding both quote kinds has no form the child's split
+// gives back: the child is not started, the host names the parameter, and the
+// service stops with the codes of a failed child start.
+TEST(ServiceHost, AParameterWithBothQuoteKindsIsRefused) {
+  ServiceScenario svc;
+  ASSERT_FALSE(svc.buildWithRuntime(svc.payload(), {"jvm=main-stdin"}).empty());
+  ASSERT_EQ(svc.command(L"/install").exitCode, 0u);
+  ASSERT_EQ(svc.start({"fine", "it's \"x\""}), 0u);
+  ASSERT_TRUE(svc.waitForState(SERVICE_STOPPED)) << toUtf8(svc.hostLog());
+  ServiceState state = svc.query();
+  EXPECT_EQ(state.status.dwWin32ExitCode, 1066u);
+  EXPECT_EQ(state.status.dwServiceSpecificExitCode, 5000u);
+  std::wstring host = svc.hostLog();
+  EXPECT_TRUE(hasLine(host, L"ERROR: cannot pass it's \"x\" to the service child: it holds both kinds of quote"))
+      << toUtf8(host);
+  EXPECT_TRUE(svc.record().empty()) << recordText(svc);
+}
+
 // A child that ends by itself: with 0 the service is reported stopped
 // cleanly; with 1 the host ends without a stopped report (Windows then
 // records a failure; Wine keeps showing the service running).

@@ -1,6 +1,10 @@
 #include "ServiceScenario.h"
 
+// after windows.h (from ServiceScenario.h), which it needs
+#include <tlhelp32.h>
+
 #include <atomic>
+#include <cstdlib>
 
 #include "launcher/win/Handles.h"
 #include "payload/ConfigKeys.h"
@@ -62,6 +66,41 @@ bool hostAlive(const ServiceState& s) {
   return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
+std::vector<unsigned char> configRecord(const std::string& name, DWORD level) {
+  UniqueScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueScHandle service(manager ? OpenServiceA(manager.get(), name.c_str(), SERVICE_QUERY_CONFIG) : nullptr);
+  std::vector<unsigned char> buf(8192);
+  DWORD needed = 0, size = static_cast<DWORD>(buf.size());
+  BOOL ok = service && (level == 0 ? QueryServiceConfigW(service.get(),
+                                                         reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buf.data()), size,
+                                                         &needed)
+                                   : QueryServiceConfig2W(service.get(), level, buf.data(), size, &needed));
+  if (!ok) buf.clear();
+  return buf;
+}
+
+bool processAlive(int pid) {
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+bool waitForProcessEnd(int pid, DWORD timeoutMs) {
+  UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  return !process || WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+int processesNamed(const wchar_t* name) {
+  int n = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    n += _wcsicmp(entry.szExeFile, name) == 0;
+  CloseHandle(snapshot);
+  return n;
+}
+
 bool hasLine(const std::wstring& log, const std::wstring& line) {
   return countLines(log, line) > 0;
 }
@@ -113,11 +152,25 @@ std::wstring ServiceScenario::buildWithRuntime(payload::Payload payload, const s
     CreateDirectoryW((dir + sub).c_str(), nullptr);
   runtimeDir_ = dir + L"\\jre\\bin\\server";
   writeFileBytes(dir + L"\\jre\\bin\\java.exe", "not a program");
-  if (!CopyFileW(standinJvmPath().c_str(), (runtimeDir_ + L"\\jvm.dll").c_str(), FALSE)) return std::wstring();
-  std::string config;
-  for (const auto& line : standinLines) config += line + "\n";
-  writeFileBytes(runtimeDir_ + L"\\standin.txt", config);
+  std::wstring standin = standinJvmPath();
+  std::wstring sleeper = standin.substr(0, standin.find_last_of(L'\\')) + L"\\sleeper.exe";
+  if (!CopyFileW(standin.c_str(), (runtimeDir_ + L"\\jvm.dll").c_str(), FALSE) ||
+      !CopyFileW(sleeper.c_str(), (runtimeDir_ + L"\\sleeper.exe").c_str(), FALSE) || !writeStandin(standinLines))
+    return std::wstring();
   return exe;
+}
+
+bool ServiceScenario::writeStandin(const std::vector<std::string>& lines) const {
+  std::string config;
+  for (const auto& line : lines) config += line + "\n";
+  return writeFileBytes(runtimeDir_ + L"\\standin.txt", config);
+}
+
+int ServiceScenario::recordedProcess(const std::string& what) const {
+  int pid = 0;
+  for (const auto& l : record())
+    if (l.rfind(what + " ", 0) == 0) pid = std::atoi(l.c_str() + what.size() + 1);
+  return pid;
 }
 
 std::vector<std::string> ServiceScenario::record() const {
@@ -148,8 +201,10 @@ bool ServiceScenario::waitForRecord(const std::string& line, DWORD timeoutMs) co
   }
 }
 
-RunResult ServiceScenario::command(const std::wstring& arguments, const std::wstring& exe) {
+RunResult ServiceScenario::command(const std::wstring& arguments, const std::wstring& exe,
+                                   const std::optional<std::string>& input) {
   RunOptions options;
+  options.input = input;
   options.log = commandLog_;
   options.timeoutMs = 120000;  // a stop command may wait the service's 50 s wait hint
   RunResult r = scenario_.run(exe.empty() ? exe_ : exe, arguments, options);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ class ServiceScenario {
   // stand-in driven by the lines of its standin.txt (see ServiceStandin.cpp).
   std::wstring buildWithRuntime(payload::Payload payload, const std::vector<std::string>& standinLines,
                                 const std::wstring& relative = L"svc.exe");
+  // Replaces the stand-in's lines; the next start of the application reads them.
+  bool writeStandin(const std::vector<std::string>& lines) const;
+  // The process id of the last record line "<what> <pid>" ("process",
+  // "grandchild"), or 0.
+  int recordedProcess(const std::string& what) const;
   // The stand-in's record lines so far.
   std::vector<std::string> record() const;
   bool recordHas(const std::string& line) const;
@@ -50,7 +56,9 @@ class ServiceScenario {
   // Runs the launcher (the first built, or exe) with the command text; its
   // own log stays in the scenario. Line ends are C runtime text mode: CR LF
   // is turned back into LF.
-  RunResult command(const std::wstring& arguments, const std::wstring& exe = std::wstring());
+  // input, when given, is what the command reads on its standard input.
+  RunResult command(const std::wstring& arguments, const std::wstring& exe = std::wstring(),
+                    const std::optional<std::string>& input = std::nullopt);
 
   // Whether command() runs write their own log (on by default).
   void setCommandLog(bool on) { commandLog_ = on; }
@@ -87,8 +95,19 @@ class ServiceScenario {
   bool commandLog_ = true;
 };
 
+// How many running processes have this executable name.
+int processesNamed(const wchar_t* exeName);
+
 // True while the service's host process runs.
 bool hostAlive(const ServiceState& s);
+// A configuration record of the named service as the manager reports it:
+// QueryServiceConfigW for level 0, else QueryServiceConfig2W of that level.
+// Empty when the service cannot be opened or the query fails.
+std::vector<unsigned char> configRecord(const std::string& name, DWORD level);
+
+// Whether the process of that id runs; waits (up to timeoutMs) until it has ended.
+bool processAlive(int pid);
+bool waitForProcessEnd(int pid, DWORD timeoutMs = 10000);
 bool hasLine(const std::wstring& log, const std::wstring& line);
 int countLines(const std::wstring& log, const std::wstring& line);
 

@@ -10,6 +10,9 @@
 //                      so the application reads its input late
 //   read-after-main    at unload, reads standard input to its end and records
 //                      "after main <n> bytes" and "after main end of input"
+//   grandchild         at load, records "process <pid>" of this process, starts
+//                      sleeper.exe from beside the library (a process of the
+//                      application's own) and records "grandchild <pid>"
 #include <windows.h>
 
 #include <cstdlib>
@@ -64,8 +67,26 @@ struct ServiceStandin {
         Sleep(static_cast<DWORD>(std::strtoul(line.c_str() + 6, nullptr, 10)));
       } else if (line == "read-after-main") {
         readAfterMain = true;
+      } else if (line == "grandchild") {
+        startGrandchild(dir + L"\\sleeper.exe");
       }
     }
+  }
+
+  static void startGrandchild(std::wstring exe) {
+    standin::record("process " + std::to_string(GetCurrentProcessId()));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                        &startup, &process)) {
+      standin::record("grandchild not started " + std::to_string(GetLastError()));
+      return;
+    }
+    standin::record("grandchild " + std::to_string(process.dwProcessId));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
   }
 
   static void writeOutput(unsigned long long total) {

@@ -5,6 +5,7 @@
 # WENDLE_LOG=yes in HKCU\Environment: every service host and child then writes
 # its diagnostic log (in the user's temporary folder). The prefix is set up
 # once, then its session is ended so the next one starts with that variable.
+# With WENDLE_SERVICE_LOG=no the prefix is set up without it: nothing logs.
 # Usage: service-wine.sh PREFIX PROGRAM [ARGS...]
 prefix=$1
 shift
@@ -17,8 +18,12 @@ if [ ! -f "$prefix/.wendle-service-ready" ]; then
   (
     flock 9
     if [ ! -f "$prefix/.wendle-service-ready" ]; then
-      "$here/../wine/wine-run.sh" "$prefix" reg add 'HKCU\Environment' /v WENDLE_LOG /t REG_SZ /d yes /f \
-        </dev/null >/dev/null 2>&1
+      if [ "${WENDLE_SERVICE_LOG:-yes}" = no ]; then
+        "$here/../wine/wine-run.sh" "$prefix" cmd /c exit 0 </dev/null >/dev/null 2>&1
+      else
+        "$here/../wine/wine-run.sh" "$prefix" reg add 'HKCU\Environment' /v WENDLE_LOG /t REG_SZ /d yes /f \
+          </dev/null >/dev/null 2>&1
+      fi
       wineserver -w
       touch "$prefix/.wendle-service-ready"
     fi

@@ -253,7 +253,18 @@ RunResult Scenario::run(const std::wstring& exe, const std::wstring& arguments, 
   HANDLE out = inheritableFile(outPath);
   HANDLE err = inheritableFile(errPath);
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  std::wstring inPath = L"NUL";
+  if (options.input) {
+    // A file of its own for every run: Wine may still hold the previous one.
+    static int inputs = 0;
+    inPath = path(L"stdin" + std::to_wstring(++inputs) + L".txt");
+    if (!writeFileBytes(inPath, *options.input)) {
+      result.exitCode = 0xFFFFFFFFu;
+      result.err = "standard input not written";
+      return result;
+    }
+  }
+  HANDLE in = CreateFileW(inPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
 
   STARTUPINFOW si{};
   si.cb = sizeof(si);

@@ -36,6 +36,7 @@ struct RunOptions {
   bool ownTemp = true;             // TMP and TEMP point to a fresh folder in the scenario directory
   std::wstring workingDirectory;   // default: the scenario directory
   uint32_t timeoutMs = 60000;      // the process is ended after this, and timedOut set
+  std::optional<std::string> input;  // standard input's bytes; default: the empty NUL device
 };
 
 // Sets a setting of the payload, replacing an earlier value of the key.

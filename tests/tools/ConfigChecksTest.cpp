@@ -88,6 +88,36 @@ const std::vector<CheckCase>& checkCases() {
        kApp + kSvc + "[java]\nmin_version = \"17-ea\"\n",
        {"wendle.toml:6:15: error: java.min_version: the launcher reads \"17-ea\" as 17.0; write the version as "
         "numbers separated by \".\", e.g. \"11\" or \"1.8.0_40\", and nothing else"}},
+      // Service options, read with the launcher's own rules.
+      {"ServiceOptionsAsTheLauncherReadsThem",
+       kApp + kSvc +
+           "stop_budget = 86400\ndelayed_start = true\nrecovery = \"restart/5000;restart/30000;none/0\"\n"
+           "recovery_reset = 0\naccount = 'NT SERVICE\\svc'\ndisplay_name = \"Svc \u00e9\"\n",
+       {}},
+      {"StopBudgetOutOfRange",
+       kApp + kSvc + "stop_budget = 86401\n",
+       {"wendle.toml:5:15: error: service.stop_budget: \"86401\": the stop budget is 1 to 86400 seconds (0 waits "
+        "without a limit)"}},
+      {"RecoveryThatDoesNotParse",
+       kApp + kSvc + "recovery = \"restart/5s;none/0\"\n",
+       {"wendle.toml:5:12: error: service.recovery: \"restart/5s;none/0\": recovery is up to three "
+        "restart/MILLISECONDS or none/MILLISECONDS, separated by \";\""}},
+      {"RecoveryResetNegative",
+       kApp + kSvc + "recovery_reset = -1\n",
+       {"wendle.toml:5:18: error: service.recovery_reset: \"-1\": the reset time is a number of seconds"}},
+      {"AccountOfTheWrongShape",
+       kApp + kSvc + "account = \"alice\"\n",
+       {"wendle.toml:5:11: error: service.account: \"alice\": the account is LocalSystem, NT "
+        "AUTHORITY\\LocalService or \\NetworkService, NT SERVICE\\<service>, .\\user or DOMAIN\\user"}},
+      {"VirtualAccountOfAnotherService",
+       kApp + kSvc + "account = 'NT SERVICE\\Other'\n",
+       {"wendle.toml:5:11: error: service.account: \"NT SERVICE\\Other\": a virtual account is NT SERVICE\\<this "
+        "service>"}},
+      {"RawServiceOptionsAreChecked",
+       kApp + kSvc + "[raw.settings]\n3002 = \"ten\"\n3004 = \"2\"\n",
+       {"wendle.toml:6:8: error: raw.settings.3002: \"ten\": the stop budget is 1 to 86400 seconds (0 waits without "
+        "a limit)",
+        "wendle.toml:7:8: error: raw.settings.3004: \"2\": delayed start is 1 or 0"}},
       {"RawBoundsAreChecked",
        kApp + kSvc + "[raw.settings]\n126 = \"9\"\n127 = \"1.8\"\n",
        {"wendle.toml:7:7: error: raw.settings.127: no Java version satisfies both bounds: the minimum \"9\" is above "

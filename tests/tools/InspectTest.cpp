@@ -33,6 +33,12 @@ append = true
 name = "HelloService"
 dependencies = ["Tcpip"]
 description = "Says hello"
+display_name = "Hello Service"
+stop_budget = 30
+delayed_start = true
+recovery = "restart/5000;none/0"
+recovery_reset = 3600
+account = 'NT SERVICE\HelloService'
 
 [java]
 min_version = "1.8"
@@ -133,6 +139,10 @@ TEST_F(Inspect, ListingNamesEverySettingWithItsNumber) {
       "    9001  raw.settings                       \"custom\"",
       "    1016  messages.no_jvm                    \"No Java ({0} bit)\"",
       "   20017  service.description                \"Says hello\"",
+      "    3002  service.stop_budget                \"30\"",
+      "    3005  service.recovery                   \"restart/5000;none/0\"",
+      "    3008  service.account                    \"NT SERVICE\\HelloService\"",
+      "    3050  service.display_name               \"Hello Service\"",
       "  prefix \"de\", 2 entries",
       "      1016  messages.no_jvm                  \"Kein Java ({0} Bit)\"",
       "  hello.jar                                  10 bytes",

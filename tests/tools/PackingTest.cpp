@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingPacking, ::testing::ValuesIn(kSettingCase
 TEST(OptionLines, ItemsWithVariablesStayWholeAfterExpansion) {
   WideExpansionInputs inputs;
   inputs.launcherDirectory = L"C:\\Program Files\\Bob's Orders\\";
-  inputs.launcherDirectoryAnsi = "C:\\PROGRA~1\\BOB'S~1\\";
+  inputs.launcherDirectoryAnsi = L"C:\\PROGRA~1\\BOB'S~1\\";
   inputs.tempDirectory = L"C:\\Temp\\";
-  inputs.tempDirectoryAnsi = "C:\\Temp\\";
+  inputs.tempDirectoryAnsi = L"C:\\Temp\\";
   inputs.environment = {L"OWNER=O'Brien  and Sons", L"EMPTY="};
   struct Case {
     const char* item;

@@ -10,6 +10,7 @@
 #include "Text.h"
 #include "jvm_discovery/VersionRules.h"
 #include "payload/ConfigKeys.h"
+#include "service/ServiceOptions.h"
 #include "windows/Expansion.h"
 
 namespace wendle::gen {
@@ -60,6 +61,7 @@ class Checker {
   void mainClass();
   void mainClassArchives(const CheckedSetting& s);
   void serviceName();
+  void serviceOptions();
   void redirection(int32_t flagKey, int32_t fileKey, const char* stream, const char* fileSetting);
   void variables(const CheckedSetting& s);
   void percentForms(const CheckedSetting& s);
@@ -115,9 +117,7 @@ void Checker::mainClassArchives(const CheckedSetting& s) {
   std::vector<size_t> archives;
   for (size_t i = 0; i < in_.embeddedNames.size(); ++i) {
     const std::string& name = in_.embeddedNames[i];
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    std::string lower = asciiLower(name);
     if ((endsWith(lower, ".jar") || endsWith(lower, ".zip")) && !namesRuntime(name)) archives.push_back(i);
   }
   bool classPath = in_.unreadable.count(keys::kClassPath) > 0;  // given, with a mistake
@@ -188,6 +188,38 @@ void Checker::serviceName() {
           "is " + std::to_string(s->text.size()) +
               " characters long; the Service Control Manager takes service names of at most " +
               std::to_string(kMaxServiceNameLength) + " characters");
+  }
+}
+
+// The launcher's own rules: an install refuses what they refuse, and the host
+// ignores a stop budget it cannot read.
+void Checker::serviceOptions() {
+  const char* problem = nullptr;
+  if (const CheckedSetting* s = setting(keys::kServiceStopBudget)) {
+    parseStopBudget(s->text, problem);
+    if (problem) error(s, "", quote(s->text) + ": " + problem + " (0 waits without a limit)");
+  }
+  bool delayed = false;
+  const CheckedSetting* s = setting(keys::kServiceDelayedStart);
+  if (s && !parseDelayedStart(s->text, delayed, problem)) error(s, "", quote(s->text) + ": " + problem);
+  RecoveryActions actions;
+  s = setting(keys::kServiceRecovery);
+  if (s && !parseRecoveryActions(s->text, actions, problem)) error(s, "", quote(s->text) + ": " + problem);
+  uint32_t seconds = 0;
+  s = setting(keys::kServiceFailureReset);
+  if (s && !parseResetSeconds(s->text, seconds, problem)) error(s, "", quote(s->text) + ": " + problem);
+  s = setting(keys::kServiceAccount);
+  if (s) {
+    // Settings text is 8-bit: each byte is the character of that code point.
+    auto wide = [](const std::string& text) {
+      std::wstring w;
+      for (char c : text) w += static_cast<wchar_t>(static_cast<unsigned char>(c));
+      return w;
+    };
+    const CheckedSetting* name = setting(keys::kServiceName);
+    std::wstring account = wide(s->text), serviceName = name ? wide(name->text) : std::wstring();
+    AccountKind kind;
+    if (!classifyAccount(account, serviceName, kind, problem)) error(s, "", quote(s->text) + ": " + problem);
   }
 }
 
@@ -270,10 +302,7 @@ void Checker::characters(const CheckedSetting& s) {
 
 bool namesRuntime(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
-  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::transform(file.begin(), file.end(), file.begin(),
-                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return file == kRuntimeJarName;
+  return asciiLower(slash == std::string::npos ? path : path.substr(slash + 1)) == kRuntimeJarName;
 }
 
 void Checker::runtime() {
@@ -378,6 +407,7 @@ void Checker::run() {
   if (maximumRead) oldStyleBound(keys::kMaxJavaVersion, true);
   if (minimumRead && maximumRead) versionRange();
   serviceName();
+  serviceOptions();
   redirection(keys::kRedirectStdout, keys::kStdoutFile, "standard output", "stdout_file");
   redirection(keys::kRedirectStderr, keys::kStderrFile, "standard error", "stderr_file");
   for (const auto& [key, s] : in_.settings) {

@@ -70,6 +70,7 @@ class Parser {
   bool keyNumber(const toml::key& key, const std::string& setting, int32_t& number);
   bool sourceFile(const toml::node& node, const std::string& setting, std::string& path);
   bool embedRuntime();
+  bool buildToolDefaults();
   toml::source_region remainderWhere_;
 
   std::string fileName_;
@@ -84,6 +85,7 @@ class Parser {
   std::set<int32_t> unreadable_;
   bool embedFailed_ = false;
   bool embedRuntime_ = true;
+  bool libFolderHoldsRuntime_ = false;
   const toml::node* embedRuntimeNode_ = nullptr;
   std::map<int32_t, std::u16string> messages_;
   Origins messageOrigins_;
@@ -125,7 +127,10 @@ std::vector<std::string> namesIn(const std::string& table) {
     for (const SettingDef& s : settingCatalogue()) {
       if (table == s.section) names.push_back(s.name);
     }
-    if (table == "service") names.push_back("description");
+    if (table == "service") {
+      names.push_back("description");
+      names.push_back("display_name");
+    }
     if (table == "vm") names.push_back("version_options");
   }
   return names;
@@ -199,14 +204,16 @@ bool Parser::service(const toml::table& table) {
     const toml::key& key = *k;
     const toml::node& value = *v;
     std::string name(key.str());
-    if (name == "description") {
+    if (name == "description" || name == "display_name") {
+      const std::string setting = "service." + name;
       std::u16string text;
       PackError e;
-      if (!packMessage(value, "service.description", text, e)) {
+      if (!packMessage(value, setting, text, e)) {
         fail(e);
         continue;
       }
-      addMessage(keys::kMsgServiceDescription, std::move(text), value.source(), "service.description");
+      int32_t messageKey = name == "description" ? keys::kMsgServiceDescription : keys::kMsgServiceDisplayName;
+      addMessage(messageKey, std::move(text), value.source(), setting);
       continue;
     }
     const SettingDef* def = findSetting("service", name);
@@ -322,10 +329,7 @@ bool Parser::embedEntry(const toml::node& item, const std::string& setting, std:
     return fail(where.source(), setting + ".name", "the launcher refuses the name \"" + embeddedName + "\": " + problem);
   }
   std::replace(embeddedName.begin(), embeddedName.end(), '/', '\\');
-  std::string lower = embeddedName;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  auto [it, inserted] = seen.emplace(lower, setting);
+  auto [it, inserted] = seen.emplace(asciiLower(embeddedName), setting);
   if (!inserted) {
     return fail(where.source(), setting + ".name", "the name \"" + embeddedName + "\" is taken by " + it->second);
   }
@@ -600,7 +604,12 @@ bool Parser::run(const toml::table& root) {
   auto restricted = settings_.find(keys::kRestrictRegistry);
   if (restricted != settings_.end() && restricted->second == "1" && settings_.count(keys::kJvmLocations))
     settings_[keys::kJvmLocations] = withoutVendorEntries(settings_[keys::kJvmLocations]);
-  if (options_) embedRuntime();
+  if (options_) {
+    // The build tool's archives are the application: when they have a mistake,
+    // the checks do not also call the application missing.
+    if (!buildToolDefaults()) unreadable_.insert(keys::kClassPath);
+    embedRuntime();
+  }
   // The launcher passes the remainder's position only after it has extracted
   // files: without any, the Java side would get position 0 (the PE header).
   if (!out_.remainderPath.empty() && out_.files.empty() && !embedFailed_) {
@@ -619,11 +628,53 @@ bool Parser::run(const toml::table& root) {
 }
 
 bool isRuntimeName(const std::string& embeddedName) {
-  if (embeddedName.size() != std::strlen(kRuntimeJarName)) return false;
-  for (size_t i = 0; i < embeddedName.size(); ++i) {
-    char c = embeddedName[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kRuntimeJarName[i]) return false;
+  return asciiLower(embeddedName) == kRuntimeJarName;
+}
+
+// Fills in what the configuration leaves to the build tool (BuildOptions). A
+// setting that comes from there has no place in the file.
+bool Parser::buildToolDefaults() {
+  const BuildOptions& o = *options_;
+  const toml::source_region nowhere{};
+  if (!o.mainClass.empty() && !settings_.count(keys::kMainClass)) {
+    if (!addSetting(keys::kMainClass, o.mainClass, nowhere, "the build's main class")) return false;
+  }
+  if (!o.libFolder.empty()) {
+    std::string problem = embeddedNameProblem(o.libFolder);
+    if (problem.empty() && o.libFolder.find_first_of("/\\") != std::string::npos) problem = "it must be one name";
+    if (!problem.empty()) return fail(nowhere, "the build's lib folder", "\"" + o.libFolder + "\": " + problem);
+    // In front of the configuration's own entries; the runtime lies in the folder.
+    std::string entry = "S1" + o.libFolder;
+    auto it = settings_.find(keys::kClassPath);
+    if (it == settings_.end()) {
+      if (!addSetting(keys::kClassPath, entry, nowhere, "the build's lib folder")) return false;
+    } else {
+      it->second = entry + ";" + it->second;
+    }
+    libFolderHoldsRuntime_ = embedRuntime_;
+    embedRuntime_ = false;
+    return true;
+  }
+  if (!out_.files.empty()) return true;
+  std::map<std::string, std::string> seen;  // lower-case name: the file system ignores case
+  for (const std::string& archive : o.archives) {
+    std::error_code ec;
+    if (!fs::is_regular_file(pathOf(archive), ec)) return fail(nowhere, "the build's archives", "file not found: " + archive);
+    std::string name;
+    uint32_t bad = 0;
+    if (!settingsTextFromUtf8(textOf(pathOf(archive).filename()), name, bad)) {
+      return fail(nowhere, "the build's archives", "the file name of " + archive + " cannot be stored");
+    }
+    std::string problem = embeddedNameProblem(name);
+    if (!problem.empty()) return fail(nowhere, "the build's archives", "the launcher refuses the name \"" + name + "\": " + problem);
+    std::string lower = asciiLower(name);
+    if (!seen.emplace(lower, archive).second) {
+      return fail(nowhere, "the build's archives", "two archives named \"" + name + "\": " + seen[lower] + " and " + archive);
+    }
+    payload::EmbeddedFile file;
+    file.sourcePath = archive;
+    file.name = name;
+    out_.files.push_back(std::move(file));
   }
   return true;
 }
@@ -663,7 +714,7 @@ CheckInput Parser::checkInput() const {
     in.embeddedNames.push_back(f.name);
     in.embeddedSources.push_back(f.sourcePath);
   }
-  in.embedRuntime = embedRuntime_;
+  in.embedRuntime = embedRuntime_ || libFolderHoldsRuntime_;
   in.unreadable = unreadable_;
   if (embedRuntimeNode_) in.embedRuntimePlace = embedRuntimeNode_->source();
   return in;

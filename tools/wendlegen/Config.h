@@ -28,6 +28,16 @@ struct BuildOptions {
   // that embeds the runtime is an error).
   std::string runtimeJar;
   bool warningsAsErrors = false;
+  // What a build tool knows about the application, used where the configuration is silent:
+  // the main class, when the configuration names none;
+  std::string mainClass;
+  // the application's archives, embedded under their file names when the configuration
+  // embeds no file itself and there is no libFolder;
+  std::vector<std::string> archives;
+  // a folder beside the executable that holds the application's archives and
+  // wendle-runtime.jar (the caller puts them there): a class path entry scans it, and
+  // the runtime is not embedded.
+  std::string libFolder;
 };
 
 // Parses configuration text. Relative source paths of embedded files and of the

@@ -99,6 +99,7 @@ std::string settingName(int32_t key) {
 
 std::string messageName(int32_t key) {
   if (key == keys::kMsgServiceDescription) return "service.description";
+  if (key == keys::kMsgServiceDisplayName) return "service.display_name";
   if (const MessageDef* m = findMessageByKey(key)) return std::string("messages.") + m->name;
   return "raw.messages";
 }
@@ -169,6 +170,8 @@ toml::table configurationTable(const InspectedPayload& p) {
     const MessageDef* def = findMessageByKey(key);
     if (key == keys::kMsgServiceDescription) {
       sectionTable(root, "service").insert("description", utf8FromUtf16(text));
+    } else if (key == keys::kMsgServiceDisplayName) {
+      sectionTable(root, "service").insert("display_name", utf8FromUtf16(text));
     } else if (def) {
       sectionTable(root, "messages").insert(def->name, utf8FromUtf16(text));
     } else {

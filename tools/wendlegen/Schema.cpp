@@ -25,6 +25,11 @@ const std::vector<SettingDef>& settingCatalogue() {
 
       {"service", "name", k::kServiceName, Kind::Text, 6000},
       {"service", "dependencies", k::kServiceDependencies, Kind::NameList, 6000},
+      {"service", "stop_budget", k::kServiceStopBudget, Kind::Number, 0},
+      {"service", "delayed_start", k::kServiceDelayedStart, Kind::Flag, 0},
+      {"service", "recovery", k::kServiceRecovery, Kind::Text, 0},
+      {"service", "recovery_reset", k::kServiceFailureReset, Kind::Number, 0},
+      {"service", "account", k::kServiceAccount, Kind::Text, 0},
 
       {"java", "min_version", k::kMinJavaVersion, Kind::Text, 2000},
       {"java", "max_version", k::kMaxJavaVersion, Kind::Text, 2000},

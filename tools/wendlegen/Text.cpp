@@ -92,4 +92,10 @@ std::filesystem::path pathOf(const std::string& text) { return std::filesystem::
 
 std::string textOf(const std::filesystem::path& path) { return path.u8string(); }
 
+std::string asciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return text;
+}
+
 }  // namespace wendle::gen

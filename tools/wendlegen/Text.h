@@ -25,4 +25,8 @@ std::string utf8FromUtf16(const std::u16string& text);
 std::filesystem::path pathOf(const std::string& text);
 std::string textOf(const std::filesystem::path& path);
 
+// A..Z lowered, every other byte kept: names compare as the file system and the
+// launcher compare them, whatever the user's locale.
+std::string asciiLower(std::string text);
+
 }  // namespace wendle::gen

@@ -74,14 +74,12 @@ std::string defaultOutput(const std::string& config) {
 }
 
 bool endsWithExe(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return tail == ".exe";
+  return path.size() >= 4 && wendle::gen::asciiLower(path.substr(path.size() - 4)) == ".exe";
 }
 
 int runBuild(const std::string& config, std::string out, std::string stub, const std::string& runtime,
-             bool warningsAsErrors) {
+             wendle::gen::BuildOptions options) {
+  const bool warningsAsErrors = options.warningsAsErrors;
   if (stub.empty()) {
     std::vector<fs::path> places = placesFor(kStubName, WENDLEGEN_BUILD_STUB);
     stub = firstExisting(places);
@@ -97,10 +95,8 @@ int runBuild(const std::string& config, std::string out, std::string stub, const
               << " does not end in .exe; Windows runs a launcher only under a name that does\n";
     if (warningsAsErrors) return 1;
   }
-  wendle::gen::BuildOptions options;
   options.runtimeJar =
       runtime.empty() ? firstExisting(placesFor(wendle::gen::kRuntimeJarName, WENDLEGEN_BUILD_RUNTIME)) : runtime;
-  options.warningsAsErrors = warningsAsErrors;
   std::vector<wendle::gen::Diagnostic> diagnostics;
   bool runtimeEmbedded = false;
   bool ok = wendle::gen::buildExecutable(config, stub, out, options, diagnostics, &runtimeEmbedded);
@@ -158,14 +154,22 @@ int wendlegenMain(int argc, char** argv) {
   app.footer(kExamples);
 
   std::string config, out, stub, runtime;
-  bool warningsAsErrors = false;
+  wendle::gen::BuildOptions options;
   CLI::App* build = app.add_subcommand("build", "Build a launcher executable from a configuration");
   build->add_option("CONFIG", config, "Configuration file (TOML)")->required();
   build->add_option("-o,--output", out, "Output executable (default: CONFIG's name with .exe, beside it)");
   build->add_option("--stub", stub,
                     "Launcher stub (default: wendle.exe beside wendlegen or in ../share/wendle)");
   build->add_option("--runtime", runtime, "wendle-runtime.jar to embed (default: found like the stub)");
-  build->add_flag("--warnings-as-errors", warningsAsErrors, "Treat warnings as errors: no output is written");
+  build->add_flag("--warnings-as-errors", options.warningsAsErrors, "Treat warnings as errors: no output is written");
+  // What a build tool (the Maven plugin) knows; the configuration's own settings win.
+  build->add_option("--main-class", options.mainClass, "Main class when the configuration names none");
+  build->add_option("--jar", options.archives,
+                    "An archive of the application, embedded under its file name when the configuration embeds "
+                    "no file (repeatable)");
+  build->add_option("--lib-folder", options.libFolder,
+                    "Folder beside the executable that holds the archives and wendle-runtime.jar: put on the class "
+                    "path, nothing embedded but the configuration's own files");
 
   std::string exe, extractDir;
   bool json = false, toml = false;
@@ -196,7 +200,7 @@ int wendlegenMain(int argc, char** argv) {
     return 2;
   }
 
-  if (*build) return runBuild(config, out, stub, runtime, warningsAsErrors);
+  if (*build) return runBuild(config, out, stub, runtime, options);
   if (*inspect) return runInspect(exe, json, toml, extractDir);
   std::cerr << app.help();
   return 2;

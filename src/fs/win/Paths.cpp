@@ -108,7 +108,7 @@ std::wstring moduleFileNameW() {
         return r >= n ? n : r;  // a cut name reports the full buffer: grow
       })) {
     DWORD err = GetLastError();
-    logError(L"GetModuleFileNameW failed (%d)", static_cast<int>(err));
+    logError("GetModuleFileNameW failed (%d)", static_cast<int>(err));
   }
   return file;
 }
@@ -131,7 +131,7 @@ std::wstring toWide(const std::string& narrow) {
   std::wstring out;
   if (!wideFromCodePage(fileApiCodePage(), narrow, out)) {
     DWORD err = GetLastError();
-    logError(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    logError("MultiByteToWideChar failed (%d)", static_cast<int>(err));
     out = widenBytes(narrow);
   }
   return out;
@@ -142,7 +142,7 @@ std::string toNarrow(const std::wstring& wide, bool* usedDefault) {
   bool lossy = false;
   if (!narrowInCodePage(fileApiCodePage(), wide, out, &lossy)) {
     DWORD err = GetLastError();
-    logError(L"WideCharToMultiByte failed (%d)", static_cast<int>(err));
+    logError("WideCharToMultiByte failed (%d)", static_cast<int>(err));
   }
   if (usedDefault) *usedDefault = lossy;
   return out;
@@ -221,7 +221,7 @@ std::string getFullPath(const std::string& path, bool keepCase) {
   std::string full;
   if (!callWithBuffer<char>(full, [&](char* b, DWORD n) { return GetFullPathNameA(resolved.c_str(), n, b, nullptr); })) {
     DWORD err = GetLastError();
-    logError(L"GetFullPathNameA failed for %S (%d)", resolved.c_str(), static_cast<int>(err));
+    logError("GetFullPathNameA failed for %S (%d)", resolved.c_str(), static_cast<int>(err));
     full = resolved;
   }
   // One pass through UTF-16 for both edits.
@@ -237,7 +237,7 @@ std::wstring getFullPathW(const std::wstring& path, bool narrowForm, bool keepCa
   std::wstring full;
   if (!callWithBuffer<wchar_t>(full, [&](wchar_t* b, DWORD n) { return GetFullPathNameW(resolved.c_str(), n, b, nullptr); })) {
     DWORD err = GetLastError();
-    logError(L"GetFullPathNameW failed for %s (%d)", resolved.c_str(), static_cast<int>(err));
+    logError("GetFullPathNameW failed for %s (%d)", resolved.c_str(), static_cast<int>(err));
     full = resolved;
   }
   if (!keepCase) lowerCaseAsciiW(full);

@@ -2,9 +2,13 @@
 
 #include <optional>
 
+#include <aclapi.h>
+
 #include "fs/Paths.h"
+#include "fs/win/Security.h"
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
+#include "launcher/ProcessState.h"
 #include "launcher/win/Handles.h"
 #include "launcher/win/LaunchSteps.h"
 #include "payload/ConfigKeys.h"
@@ -23,22 +27,40 @@ constexpr DWORD kPidRetryDelayMs = 100;
 HANDLE heldSemaphore = nullptr;
 
 void logSemaphore(const std::string& name, DWORD error, HANDLE handle) {
-  logMessage(L"semaphore name %S, code %d, value %p", name.c_str(), static_cast<int>(error), handle);
+  logMessage("semaphore name %S, code %d, value %p", name.c_str(), static_cast<int>(error), handle);
 }
 
 // A name that would outgrow its buffer is refused: the instance runs as a first
 // instance without a semaphore, and the Java side gets no semaphore name.
 void logNameTooLong(const std::string& base) {
-  logError(L"semaphore name of more than %d bytes refused (%d bytes before the number): running without a semaphore",
+  logError("semaphore name of more than %d bytes refused (%d bytes before the number): running without a semaphore",
            static_cast<int>(kSemaphoreNameLimit - 1), static_cast<int>(base.size()));
+}
+
+// The name the semaphore is created under: the name itself when the system
+// takes it, else its shortened form (logged), so that a long path keeps its
+// guard. A name that does not convert is kept: the system refuses it as before.
+std::string systemObjectName(const std::string& name) {
+  if (name.size() <= kObjectNameLimit) return name;  // never more UTF-16 units than bytes
+  std::wstring wide;
+  if (!fileApiToWide(name, wide)) return name;
+  std::wstring fitted = shortenObjectName(wide);
+  if (fitted.size() == wide.size()) return name;
+  bool lossy = false;
+  std::string narrow = toNarrow(fitted, &lossy);
+  if (lossy) return name;
+  logMessage("semaphore name %S is longer than the system takes: using %S", name.c_str(), narrow.c_str());
+  return narrow;
 }
 
 void numberedInstance(const std::string& base) {
   UniqueHandle held;
   DWORD lastError = 0;
+  std::string used;
   std::optional<std::string> name = claimNumberedName(base, [&](const std::string& candidate) {
     held.reset();  // that number belongs to another instance
-    HANDLE h = CreateSemaphoreA(nullptr, 1, 1, candidate.c_str());
+    used = systemObjectName(candidate);
+    HANDLE h = CreateSemaphoreA(nullptr, 1, 1, used.c_str());
     lastError = GetLastError();
     held.reset(h);
     return lastError == ERROR_ALREADY_EXISTS;
@@ -48,9 +70,20 @@ void numberedInstance(const std::string& base) {
     logNameTooLong(base);
     return;
   }
-  logSemaphore(*name, lastError, held.get());
-  instanceSemaphoreName = *name;
+  logSemaphore(used, lastError, held.get());
+  instanceSemaphoreName = used;
   heldSemaphore = held.release();
+}
+
+// Anyone can create a semaphore of the name, which any account can work out
+// from the executable's path: in a service process one made by an account
+// other than its own, SYSTEM or Administrators does not stand for an instance.
+bool madeByTrustedAccount(HANDLE semaphore) {
+  if (!isServiceProcess) return true;
+  std::string owner = ownerOfObject(semaphore, SE_KERNEL_OBJECT);
+  if (isTrustedOwner(owner, processAccountSid(), false)) return true;
+  logMessage("semaphore owner %S: not an instance", owner.c_str());
+  return false;
 }
 
 }  // namespace
@@ -80,20 +113,21 @@ void guardInstance(const std::string& instanceKey) {
     return;
   }
 
-  logMessage(L"single instance mode");
+  logMessage("single instance mode");
   std::optional<std::string> name = semaphoreName(base, std::nullopt);
   if (!name) {
     logNameTooLong(base);
-    logMessage(L"single instance mode cannot hold without a semaphore: running as first instance");
+    logMessage("single instance mode cannot hold without a semaphore: running as first instance");
     recordProcessId(instanceKey);
     return;
   }
-  UniqueHandle semaphore(CreateSemaphoreA(nullptr, 1, 1, name->c_str()));
+  std::string used = systemObjectName(*name);
+  UniqueHandle semaphore(CreateSemaphoreA(nullptr, 1, 1, used.c_str()));
   DWORD err = GetLastError();
-  logSemaphore(*name, err, semaphore.get());
+  logSemaphore(used, err, semaphore.get());
   // A semaphore that could not be created at all (no access, say) also lets this instance run.
-  if (err != ERROR_ALREADY_EXISTS) {
-    instanceSemaphoreName = *name;
+  if (err != ERROR_ALREADY_EXISTS || !madeByTrustedAccount(semaphore.get())) {
+    instanceSemaphoreName = used;
     recordProcessId(instanceKey);
     heldSemaphore = semaphore.release();
     return;
@@ -105,9 +139,9 @@ void guardInstance(const std::string& instanceKey) {
     Sleep(kPidRetryDelayMs);
     other = readOtherProcessId(instanceKey);
   }
-  logMessage(L"other pid %d", static_cast<int>(other));
+  logMessage("other pid %d", static_cast<int>(other));
   if (other != 0 && getConfigInt(keys::kRaiseFirstInstance) != 0) activateProcessWindows(other, true);
-  logMessage(L"exiting");
+  logMessage("exiting");
   exitLauncher(0);
 }
 
@@ -120,13 +154,13 @@ void recordProcessId(const std::string& instanceKey) {
   LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, kPidsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                             &raw, nullptr);
   if (rc != ERROR_SUCCESS) {
-    logMessage(L"RegCreateKeyExA failed (%d)", static_cast<int>(rc));
+    logMessage("RegCreateKeyExA failed (%d)", static_cast<int>(rc));
     return;
   }
   UniqueHkey key(raw);
   DWORD pid = GetCurrentProcessId();
   rc = RegSetValueExA(key.get(), instanceKey.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof pid);
-  if (rc != ERROR_SUCCESS) logMessage(L"RegSetValueExA failed (%d)", static_cast<int>(rc));
+  if (rc != ERROR_SUCCESS) logMessage("RegSetValueExA failed (%d)", static_cast<int>(rc));
 }
 
 DWORD readOtherProcessId(const std::string& instanceKey) {

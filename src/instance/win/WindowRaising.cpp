@@ -20,20 +20,20 @@ BOOL CALLBACK raiseWindow(HWND window, LPARAM restore) {
   // owner's popup step. Treated on its own it would come first (owned windows
   // lie above their owners) and its owner, treated after it, would end in front.
   if (isSoughtVisibleWindow(GetWindow(window, GW_OWNER))) return TRUE;
-  logMessage(L"found window %p", window);
+  logMessage("found window %p", window);
   // The popup is taken first: restoring the window or bringing it forward makes
   // it active, and an active window is its own last active popup.
   HWND popup = GetLastActivePopup(window);
   // The system may refuse to move another process's window; nothing is retried.
   if (restore != 0 && IsIconic(window)) {
-    logMessage(L"restore");
+    logMessage("restore");
     ShowWindow(window, SW_RESTORE);
   }
-  logMessage(L"foreground");
+  logMessage("foreground");
   SetForegroundWindow(window);
-  logMessage(L"popup");
+  logMessage("popup");
   SetForegroundWindow(popup);
-  logMessage(L"done");
+  logMessage("done");
   return TRUE;  // every visible window of the process: the last one ends in front
 }
 
@@ -43,7 +43,7 @@ BOOL activateProcessWindows(DWORD processId, bool restore) {
   soughtProcessId = processId;
   BOOL ok = EnumWindows(raiseWindow, restore ? 1 : 0);
   DWORD err = GetLastError();
-  if (!ok) logMessage(L"EnumWindows failed (%d)", static_cast<int>(err));
+  if (!ok) logMessage("EnumWindows failed (%d)", static_cast<int>(err));
   return ok;
 }
 

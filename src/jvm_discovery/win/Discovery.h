@@ -38,11 +38,14 @@ bool locateJavaExe(std::string& javaExe, const std::string& directory);
 // the path becomes ...\javaw.exe, which must exist.
 bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList& minimum, const VersionList& maximum,
                   bool allowBeta);
+using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 // Runs "<short path> -version" with standard error in a temporary file and reads
 // the version from its first line. A run still going after limitMs is ended and
-// nothing is cached; any other non-zero exit caches the failure mark.
+// nothing is cached; any other non-zero exit caches the failure mark. The
+// temporary file never outlives the call. createFile opens the output file (a
+// parameter so that tests can make it fail).
 bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version,
-                           DWORD limitMs = kVersionRunLimitMs);
+                           DWORD limitMs = kVersionRunLimitMs, CreateFileFunction createFile = &CreateFileA);
 // With the release file on (settings key 3001 "1"): the version its runtime's
 // release file states; false when the file is missing, too large or says none.
 bool readReleaseFileVersion(const std::string& javaExe, std::string& version);
@@ -63,6 +66,11 @@ void reportChosenRuntime(const std::string& javaExe, const std::string& version,
 std::string knownVersionOf(const std::string& javaExe);
 
 // --- Registry sources
+using EnumKeyFunction = LSTATUS(WINAPI*)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
+// The names of a key's subkeys in index order. "More data" grows the buffers
+// for the same index; the end or any other error ends the list. enumerate is
+// the system call (a parameter so that tests can make it fail).
+std::vector<std::string> subkeyNames(HKEY key, EnumKeyFunction enumerate = &RegEnumKeyExA);
 bool readRegistryString(HKEY hive, const std::string& keyPath, const char* valueName, std::string& out,
                         DWORD bufferSize, REGSAM view = 0);
 // Location type Y: JavaSoft keys and located runtimes, ranked.

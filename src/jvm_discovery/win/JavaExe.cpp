@@ -53,7 +53,7 @@ void deleteTempFile(const std::string& path, ULONGLONG retryUntil = 0) {
     DWORD err = GetLastError();
     bool held = err == ERROR_SHARING_VIOLATION || err == ERROR_ACCESS_DENIED;
     if (!held || GetTickCount64() >= retryUntil) {
-      logMessage(L"could not delete %S (error %d)", path.c_str(), static_cast<int>(err));
+      logMessage("could not delete %S (error %d)", path.c_str(), static_cast<int>(err));
       return;
     }
     Sleep(kReleasePollMs);
@@ -69,23 +69,28 @@ bool locateJavaExe(std::string& javaExe, const std::string& directory) {
   return true;
 }
 
-bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version, DWORD limitMs) {
+bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version, DWORD limitMs,
+                           CreateFileFunction createFile) {
   std::string program;
   if (!callWithBuffer<char>(program, [&](char* b, DWORD n) { return GetShortPathNameA(javaExe.c_str(), b, n); })) {
     DWORD err = GetLastError();
-    logMessage(L"GetShortPathNameA failed for %S (%d)", javaExe.c_str(), static_cast<int>(err));
+    logMessage("GetShortPathNameA failed for %S (%d)", javaExe.c_str(), static_cast<int>(err));
     program = javaExe;
   }
   // A path without short names may still hold blanks.
   if (program.find(' ') != std::string::npos) program = "\"" + program + "\"";
   std::string commandLine = program + " -version";
 
+  // The output goes only into the empty file just reserved, never into one
+  // that was there before.
   std::string tempFile = makeTempFileName();
-  UniqueFile created(CreateFileA(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (tempFile.empty()) return false;
+  UniqueFile created(createFile(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD err = GetLastError();
   if (!created) {
-    logMessage(L"could not create %S (error %d)", tempFile.c_str(), static_cast<int>(err));
+    logMessage("could not create %S (error %d)", tempFile.c_str(), static_cast<int>(err));
+    deleteTempFile(tempFile);  // reserved, empty, of no use to anyone
     return false;
   }
   HANDLE duplicate = nullptr;
@@ -94,7 +99,7 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
   err = GetLastError();
   created.reset();
   if (!duplicated) {
-    logMessage(L"DuplicateHandle failed (%d)", static_cast<int>(err));
+    logMessage("DuplicateHandle failed (%d)", static_cast<int>(err));
     deleteTempFile(tempFile);
     return false;
   }
@@ -114,7 +119,7 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
                                 nullptr, &startup, &info);
   err = GetLastError();
   if (!started) {
-    logMessage(L"Could not create process %S > %S (error %d)", commandLine.c_str(), tempFile.c_str(),
+    logMessage("Could not create process %S > %S (error %d)", commandLine.c_str(), tempFile.c_str(),
                static_cast<int>(err));
     errorOutput.reset();
     deleteTempFile(tempFile);
@@ -127,17 +132,17 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(process.get(), &exitCode)) {
     err = GetLastError();
-    logMessage(L"GetExitCodeProcess failed (%d)", static_cast<int>(err));
+    logMessage("GetExitCodeProcess failed (%d)", static_cast<int>(err));
     exitCode = 1;
   }
-  logMessage(L"Exit Code %d", static_cast<int>(exitCode));
+  logMessage("Exit Code %d", static_cast<int>(exitCode));
   ULONGLONG releaseDeadline = 0;
   if (exitCode == STILL_ACTIVE) {
     releaseDeadline = GetTickCount64() + kReleaseWaitMs;
-    logMessage(L"Terminating process");
+    logMessage("Terminating process");
     if (!TerminateProcess(process.get(), 1)) {
       err = GetLastError();
-      logMessage(L"TerminateProcess failed (%d)", static_cast<int>(err));
+      logMessage("TerminateProcess failed (%d)", static_cast<int>(err));
     }
     // The ended process must let go of the output file before it is deleted.
     WaitForSingleObject(process.get(), kReleaseWaitMs);
@@ -158,22 +163,22 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
   deleteTempFile(tempFile);
   if (!found) return false;
   version = *found;
-  logMessage(L"Java version: %S", version.c_str());
+  logMessage("Java version: %S", version.c_str());
   return true;
 }
 
 bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList& minimum, const VersionList& maximum,
                   bool allowBeta) {
-  logMessage(L"checkJavaExe (%S, [out], %d, %d, %d)", javaExe.c_str(), static_cast<int>(minimum.size()),
+  logMessage("checkJavaExe (%S, [out], %d, %d, %d)", javaExe.c_str(), static_cast<int>(minimum.size()),
              static_cast<int>(maximum.size()), allowBeta ? 1 : 0);
   javaExe = getFullPath(javaExe, false);
   bool result = false;
   uint64_t lastWrite = 0;
   if (!findFile(javaExe, &lastWrite)) {
-    logMessage(L"file doesn't exist");
+    logMessage("file doesn't exist");
     logRuntimeRefusal(javaExe, std::string(), Refusal::NoJavaExe);
   } else {
-    logMessage(L"file exists");
+    logMessage("file exists");
     version.clear();
     bool known = false;
     std::string cached;
@@ -181,19 +186,19 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
       version = cached;
       known = true;
       versionOrigin = "cache";
-      logMessage(L"got version from registry %S", version.c_str());
+      logMessage("got version from registry %S", version.c_str());
     } else if (readReleaseFileVersion(javaExe, version)) {
       known = true;
       versionOrigin = "release file";
-      logMessage(L"got version from release file %S", version.c_str());
+      logMessage("got version from release file %S", version.c_str());
       writeVersionCache(javaExe, lastWrite, version);
     } else if (getVersionByExecution(javaExe, lastWrite, version)) {
       known = true;
       versionOrigin = "java.exe -version";
-      logMessage(L"got version from execution %S", version.c_str());
+      logMessage("got version from execution %S", version.c_str());
       writeVersionCache(javaExe, lastWrite, version);
     } else {
-      logMessage(L"couldn't get version");
+      logMessage("couldn't get version");
       logRuntimeRefusal(javaExe, std::string(), Refusal::NoVersion);
     }
     if (known) {
@@ -211,7 +216,7 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
     result = fileExists(javaExe);
     if (!result) logRuntimeRefusal(javaExe, version, Refusal::NoJavaw);
   }
-  logMessage(L"checkJavaExe returning %d", result ? 1 : 0);
+  logMessage("checkJavaExe returning %d", result ? 1 : 0);
   return result;
 }
 

@@ -1,14 +1,17 @@
 // PATH for native libraries and loading the chosen runtime's jvm.dll. PATH is
-// held as a text of any length; only Windows' own limit for a variable applies,
-// and a value Windows refuses is logged and left.
+// held as wide text of any length; only Windows' own limit for a variable
+// applies, and a value Windows refuses is logged and left.
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
 #include "jvm_discovery/JvmLibrary.h"
 #include "jvm_discovery/win/Discovery.h"
+#include "jvm_discovery/win/LibraryPlaces.h"
 #include "launcher/Log.h"
 #include "launcher/win/LaunchSteps.h"
 #include "payload/ConfigKeys.h"
@@ -22,55 +25,85 @@ namespace {
 constexpr DWORD kEnvironmentValueLimit = 32767;
 constexpr int32_t kPreferredVariantBuffer = 200;
 
-// PATH as it is now; unset counts as empty.
-std::string currentPath() {
-  std::string value;
-  if (!callWithBuffer<char>(
-          value, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); }, kEnvironmentValueLimit))
-    value.clear();
-  return value;
+// PATH as it is now, read as wide text (a narrow read of a double-byte PATH
+// can fail, or come back cut); unset counts as empty. Absent when it cannot be
+// read: PATH must then never be replaced by a value that lost its entries.
+std::optional<std::wstring> currentPath() {
+  std::wstring value;
+  if (callWithBuffer<wchar_t>(
+          value,
+          [](wchar_t* b, DWORD n) {
+            SetLastError(ERROR_SUCCESS);
+            return GetEnvironmentVariableW(L"PATH", b, n);
+          },
+          kEnvironmentValueLimit))
+    return value;
+  DWORD err = GetLastError();
+  if (err == ERROR_ENVVAR_NOT_FOUND || err == ERROR_SUCCESS) return std::wstring();
+  logError("GetEnvironmentVariableW PATH failed (%d), PATH left as it is", static_cast<int>(err));
+  return std::nullopt;
 }
 
-// Sets PATH in the process environment and in the C runtime's copy.
-void setPath(const std::string& value, const wchar_t* okLine, const wchar_t* failedLine) {
-  BOOL set = SetEnvironmentVariableA("PATH", value.c_str());
+// Sets PATH in the process environment and in the C runtime's copy: both get
+// the value, or (previous back in place) neither does.
+void setPath(const std::wstring& value, const std::wstring& previous, const wchar_t* okLine,
+             const wchar_t* failedLine) {
+  BOOL set = SetEnvironmentVariableW(L"PATH", value.c_str());
   DWORD err = GetLastError();
-  if (set)
-    logMessage(okLine, value.c_str());
-  else
+  if (!set) {
     logMessage(failedLine, value.c_str(), static_cast<int>(err));
-  std::string entry = "PATH=" + value;
-  _putenv(entry.c_str());
+    return;
+  }
+  logMessage(okLine, value.c_str());
+  std::wstring entry = L"PATH=" + value;
+  if (_wputenv(entry.c_str()) != 0) {
+    logError("_wputenv PATH failed, PATH set back");
+    SetEnvironmentVariableW(L"PATH", previous.c_str());
+  }
+}
+
+// A narrow path list in its wide form; false (logged) when it has none.
+bool widePathText(const std::string& narrow, std::wstring& wide) {
+  if (fileApiToWide(narrow, wide)) return true;
+  logError("path not convertible from code page %u, PATH left as it is: %S", fileApiCodePage(), narrow.c_str());
+  return false;
 }
 
 HMODULE tryJvmDll(const std::string& binDirectory, const std::string& variant) {
   std::string path = binDirectory + "\\" + variant + "\\jvm.dll";
   bool exists = fileExists(path);
-  logMessage(L"Trying %S (exists %d)", path.c_str(), exists ? 1 : 0);
+  logMessage("Trying %S (exists %d)", path.c_str(), exists ? 1 : 0);
   HMODULE library = LoadLibraryA(path.c_str());
   DWORD err = GetLastError();
-  if (exists && library == nullptr) logMessage(L"Failed with error code %d", static_cast<int>(err));
+  if (exists && library == nullptr) logMessage("Failed with error code %d", static_cast<int>(err));
   return library;
 }
 
 HMODULE loadJvmDllFromBin(const std::string& javaExe) {
   std::string binDirectory = binDirectoryOf(javaExe);
-  std::string before = currentPath();
-  setPath(before + ";" + binDirectory, L"Setting PATH %S", L"Setting PATH %S failed with error %d");
+  std::optional<std::wstring> before = currentPath();
+  std::wstring wideBin;
+  bool changePath = before && widePathText(binDirectory, wideBin);
+  if (changePath) setPath(*before + L";" + wideBin, *before, L"Setting PATH %s", L"Setting PATH %s failed with error %d");
+  // jvm.dll takes its C runtime from its own runtime, as the runtime's java.exe does.
+  std::vector<HMODULE> cRuntime = loadCRuntimeFrom(binDirectory);
   HMODULE library = nullptr;
   for (const std::string& variant : jvmVariants(getConfigString(keys::kPreferredJvmVariant, kPreferredVariantBuffer))) {
     library = tryJvmDll(binDirectory, variant);
     if (library != nullptr) return library;
   }
-  setPath(before, L"Setting PATH %S", L"Setting PATH %S failed with error %d");
+  freeLibraries(cRuntime);
+  if (changePath) setPath(*before, *before, L"Setting PATH %s", L"Setting PATH %s failed with error %d");
   return nullptr;
 }
 
 }  // namespace
 
 void setNativeLibraryPath() {
+  // Runs in the process that will run the JVM, and only there.
+  leaveCurrentDirectoryOutOfLibrarySearch();
   std::string list = getConfigString(keys::kNativeLibraryDirs, kTextBufferSize);
-  logMessage(L"native lib dir is %S", list.c_str());
+  logMessage("native lib dir is %S", list.c_str());
   expandVariablesNarrow(list);
   std::string value;
   for (const std::string& entry : splitList(list)) {
@@ -78,12 +111,15 @@ void setNativeLibraryPath() {
     value += resolvePath(entry, nullptr);
   }
   if (!value.empty() && value.back() != ';') value += ';';
-  value += currentPath();
-  setPath(value, L"Setting PATH (native libs) %S", L"Setting PATH (native libs) %S failed with error %d");
+  std::optional<std::wstring> before = currentPath();
+  std::wstring front;
+  if (!before || !widePathText(value, front)) return;
+  setPath(front + *before, *before, L"Setting PATH (native libs) %s",
+          L"Setting PATH (native libs) %s failed with error %d");
 }
 
 HMODULE loadJvmDll(const std::string& javaExe) {
-  logMessage(L"Trying to load JVM-DLL from %S", javaExe.c_str());
+  logMessage("Trying to load JVM-DLL from %S", javaExe.c_str());
   HMODULE library = loadJvmDllFromBin(javaExe);
   if (library != nullptr) return library;
   library = loadJvmDllFromBin(privateJrePathOf(javaExe));
@@ -96,7 +132,7 @@ bool resolveCreateJavaVM(HMODULE library) {
   FARPROC entry = GetProcAddress(library, "JNI_CreateJavaVM");
   DWORD err = GetLastError();
   if (entry == nullptr) {
-    logMessage(L"GetProcAddress(JNI_CreateJavaVM) failed (%d)", static_cast<int>(err));
+    logMessage("GetProcAddress(JNI_CreateJavaVM) failed (%d)", static_cast<int>(err));
     return false;
   }
   createJavaVMEntry = reinterpret_cast<CreateJavaVMFunction>(reinterpret_cast<void*>(entry));

@@ -1,6 +1,6 @@
 // Runtimes shipped with their jars in packed form: each lib\*.jar.pack and
 // lib\ext\*.jar.pack whose jar is missing is expanded with the runtime's own
-// bin\unpack200.exe, then removed.
+// bin\unpack200.exe, then removed once the jar is there.
 #include <windows.h>
 
 #include <vector>
@@ -18,13 +18,13 @@ namespace {
 void unpackPackFile(const std::string& directory, const std::string& packPath) {
   std::string jarPath = packPath.substr(0, packPath.size() - 5);  // less ".pack"
   if (!fileExists(packPath)) {
-    logMessage(L"pack path doesn't exists");
+    logMessage("pack path doesn't exists");
     return;
   }
   std::string tool = directory + "\\bin\\unpack200.exe";
   std::string arguments = unpackArguments(packPath, jarPath);
-  logMessage(L"%S", tool.c_str());
-  logMessage(L"%S", arguments.c_str());
+  logMessage("%S", tool.c_str());
+  logMessage("%S", arguments.c_str());
 
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -37,19 +37,29 @@ void unpackPackFile(const std::string& directory, const std::string& packPath) {
                                 nullptr, nullptr, &startup, &info);
   DWORD err = GetLastError();
   if (!started) {
-    logMessage(L"could not create unpack process");
-    logMessage(L"CreateProcessA failed (%d)", static_cast<int>(err));
+    logMessage("could not create unpack process");
+    logMessage("CreateProcessA failed (%d)", static_cast<int>(err));
     failWithMessage(keys::kMsgFatalError, keys::kFatalUnpackNotStarted);
   }
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
-  logMessage(L"waiting for unpack200 to finish");
+  logMessage("waiting for unpack200 to finish");
   WaitForSingleObject(process.get(), INFINITE);
-  logMessage(L"unpack done");
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process.get(), &exitCode)) {
+    err = GetLastError();
+    logMessage("GetExitCodeProcess failed (%d)", static_cast<int>(err));
+    exitCode = 1;
+  }
+  logMessage("unpack200 exited with %d", static_cast<int>(exitCode));
+  logMessage("unpack done");
+  // The packed file may be the runtime's only copy of the archive: it goes only
+  // after a clean unpack, else the next start tries again.
+  if (exitCode != 0 || !fileExists(jarPath)) return;
   // The tool's "-r" may have removed the packed file already.
   if (!DeleteFileA(packPath.c_str())) {
     err = GetLastError();
-    if (err != ERROR_FILE_NOT_FOUND) logMessage(L"could not delete packed file (error %d)", static_cast<int>(err));
+    if (err != ERROR_FILE_NOT_FOUND) logMessage("could not delete packed file (error %d)", static_cast<int>(err));
   }
 }
 
@@ -62,10 +72,10 @@ void unpackDirectory(const std::string& directory, const char* subdirectory, boo
     std::string target = packTargetName(data.cFileName);
     if (target.empty()) continue;
     std::string jarPath = directory + "\\" + subdirectory + "\\" + target;
-    logMessage(L"checking %S", jarPath.c_str());
+    logMessage("checking %S", jarPath.c_str());
     if (fileExists(jarPath)) continue;
     if (!announced) {
-      logMessage(L"Unpacking JRE");
+      logMessage("Unpacking JRE");
       writeStdout(L"Preparing JRE ...\n");
       announced = true;
     }
@@ -79,7 +89,7 @@ void prepareJre(const std::string& directory) {
   bool announced = false;
   unpackDirectory(directory, "lib", announced);
   unpackDirectory(directory, "lib\\ext", announced);
-  if (announced) logMessage(L"Unpacking JRE done");
+  if (announced) logMessage("Unpacking JRE done");
 }
 
 }  // namespace wendle

@@ -24,7 +24,7 @@ bool readSmallFile(const std::string& path, std::string& text) {
   size_t read = std::fread(text.data(), 1, text.size(), file);
   std::fclose(file);
   if (read > kReleaseFileLimit)
-    logMessage(L"%S is larger than %d bytes", path.c_str(), static_cast<int>(kReleaseFileLimit));
+    logMessage("%S is larger than %d bytes", path.c_str(), static_cast<int>(kReleaseFileLimit));
   text.resize(read);
   return read <= kReleaseFileLimit;
 }
@@ -37,7 +37,7 @@ bool readReleaseFileVersion(const std::string& javaExe, std::string& version) {
     std::string text;
     if (!readSmallFile(path, text)) continue;
     version = versionFromReleaseFile(text);
-    if (version.empty()) logMessage(L"no version in %S", path.c_str());
+    if (version.empty()) logMessage("no version in %S", path.c_str());
     return !version.empty();
   }
   return false;
@@ -67,7 +67,7 @@ void logRefusal(const std::string& candidate, const std::string& version, Refusa
   std::string bound;
   if (reason == Refusal::BelowMinimum) bound = getConfigString(keys::kMinJavaVersion, kBoundBuffer);
   if (reason == Refusal::AboveMaximum) bound = getConfigString(keys::kMaxJavaVersion, kBoundBuffer);
-  logMessage(L"%S", refusalLine(candidate, version, reason, bound).c_str());
+  logMessage("%S", refusalLine(candidate, version, reason, bound).c_str());
   // The chosen runtime's own refusal goes with it (reportChosenRuntime).
   if (searchReport != nullptr && reason != Refusal::NoCreateJavaVM)
     reportCandidate(candidate, version, refusalReason(reason, bound), false);

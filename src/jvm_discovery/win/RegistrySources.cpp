@@ -35,20 +35,6 @@ LSTATUS queryString(HKEY key, const char* valueName, std::string& out, DWORD buf
   return ERROR_SUCCESS;
 }
 
-// Names of a key's subkeys, by index until there are no more; unreadable ones skipped.
-std::vector<std::string> subkeyNames(HKEY key) {
-  std::vector<std::string> names;
-  std::vector<char> name(kTextBuffer), cls(kTextBuffer);
-  for (DWORD index = 0;; ++index) {
-    DWORD nameSize = kTextBuffer, classSize = kTextBuffer;
-    LSTATUS status = RegEnumKeyExA(key, index, name.data(), &nameSize, nullptr, cls.data(), &classSize, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS) continue;
-    names.emplace_back(name.data(), nameSize);
-  }
-  return names;
-}
-
 bool acceptHome(const std::string& home, std::string& javaExe, std::string& version, const VersionList& minimum,
                 const VersionList& maximum) {
   return locateJavaExe(javaExe, home) && checkJavaExe(javaExe, version, minimum, maximum, false);
@@ -120,35 +106,60 @@ std::optional<JvmCandidate> scanLocatedJvms(HKEY hive, bool allowAllLocated, con
 bool previousInstallationInView(HKEY hive, REGSAM view, std::string& javaExe, std::string& version,
                                 const VersionList& minimum, const VersionList& maximum) {
   std::string appId = getConfigString(keys::kApplicationId, kTextBuffer);
-  logMessage(L"checking app id %S (%d, %p)", appId.c_str(), static_cast<int>(view), static_cast<void*>(hive));
+  logMessage("checking app id %S (%d, %p)", appId.c_str(), static_cast<int>(view), static_cast<void*>(hive));
   if (appId.empty()) return false;
   HKEY raw = nullptr;
   LSTATUS status = RegOpenKeyExA(hive, kInstallationsKey, 0, KEY_READ | view, &raw);
   if (status != ERROR_SUCCESS) {
-    logMessage(L"could not open installation node %d", static_cast<int>(status));
+    logMessage("could not open installation node %d", static_cast<int>(status));
     return false;
   }
   UniqueHkey key(raw);
   std::string installations;
   status = queryString(key.get(), appId.c_str(), installations, kTextBuffer);
   if (status != ERROR_SUCCESS || installations.empty()) {
-    logMessage(L"could not query value node %d", static_cast<int>(status));
+    logMessage("could not query value node %d", static_cast<int>(status));
     return false;
   }
-  logMessage(L"found installations: %S", installations.c_str());
+  logMessage("found installations: %S", installations.c_str());
   for (const std::string& directory : splitList(installations)) {
     std::string candidate = directory + "\\jre";
     if (!locateJavaExe(javaExe, candidate)) {
-      logMessage(L"did not find java in %S", candidate.c_str());
+      logMessage("did not find java in %S", candidate.c_str());
       continue;
     }
     if (checkJavaExe(javaExe, version, minimum, maximum, false)) return true;
-    logMessage(L"java version did not match in %S", candidate.c_str());
+    logMessage("java version did not match in %S", candidate.c_str());
   }
   return false;
 }
 
 }  // namespace
+
+std::vector<std::string> subkeyNames(HKEY key, EnumKeyFunction enumerate) {
+  // Far beyond the registry's own limits for names and classes.
+  constexpr DWORD kLargestBuffer = 1u << 20;
+  std::vector<std::string> names;
+  std::vector<char> name(kTextBuffer), cls(kTextBuffer);
+  for (DWORD index = 0;;) {
+    DWORD nameSize = static_cast<DWORD>(name.size()), classSize = static_cast<DWORD>(cls.size());
+    LSTATUS status = enumerate(key, index, name.data(), &nameSize, nullptr, cls.data(), &classSize, nullptr);
+    if (status == ERROR_MORE_DATA && name.size() < kLargestBuffer) {
+      name.resize(name.size() * 2);
+      cls.resize(cls.size() * 2);
+      continue;  // the same index again
+    }
+    // Any other error ends the scan: a key deleted meanwhile would give the same
+    // error at every index.
+    if (status != ERROR_SUCCESS) {
+      if (status != ERROR_NO_MORE_ITEMS) logMessage("RegEnumKeyExA failed (%d)", static_cast<int>(status));
+      break;
+    }
+    names.emplace_back(name.data(), nameSize);
+    ++index;
+  }
+  return names;
+}
 
 bool readRegistryString(HKEY hive, const std::string& keyPath, const char* valueName, std::string& out,
                         DWORD bufferSize, REGSAM view) {
@@ -169,7 +180,7 @@ bool findRegisteredJvm(std::string& javaExe, std::string& version, const Version
   if (allowAllLocated) {
     JvmCandidate found;
     if (findJavaSoftJvm(found.javaExe, found.version, minimum, maximum)) {
-      logMessage(L"found sun %S %S", found.javaExe.c_str(), found.version.c_str());
+      logMessage("found sun %S %S", found.javaExe.c_str(), found.version.c_str());
       javaSoft = found;
     }
   }
@@ -177,7 +188,7 @@ bool findRegisteredJvm(std::string& javaExe, std::string& version, const Version
   std::optional<JvmCandidate> perUser = scanLocatedJvms(HKEY_CURRENT_USER, allowAllLocated, minimum, maximum);
   std::optional<JvmCandidate> perMachine = scanLocatedJvms(HKEY_LOCAL_MACHINE, allowAllLocated, minimum, maximum);
   located = chooseLocated(perUser, perMachine);
-  if (located) logMessage(L"found located %S %S", located->javaExe.c_str(), located->version.c_str());
+  if (located) logMessage("found located %S %S", located->javaExe.c_str(), located->version.c_str());
   std::optional<JvmCandidate> chosen = chooseRegistered(javaSoft, located);
   if (!chosen) return false;
   javaExe = chosen->javaExe;

@@ -9,6 +9,7 @@
 #include "fs/Paths.h"
 #include "fs/win/BufferCall.h"
 #include "jvm_discovery/win/Discovery.h"
+#include "jvm_discovery/win/LibraryPlaces.h"
 #include "launcher/Errors.h"
 #include "launcher/Log.h"
 #include "launcher/win/LaunchSteps.h"
@@ -30,7 +31,7 @@ bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* h
   logMessage(hasLine, line.c_str());
   std::string javaExe, version;
   if (!checkLocation(javaExe, version, line, minimum, maximum, false)) return false;
-  logMessage(L"%s", usingLine);
+  logMessage("%s", usingLine);
   result = SearchResult{javaExe, version, line, JvmSource::Location, nullptr};
   result.library = loadJvmDll(result.javaExe);
   return result.library != nullptr;
@@ -47,7 +48,12 @@ bool accept(SearchResult& result, const std::string& javaExe, const std::string&
 }  // namespace
 
 bool readLocationFile(const wchar_t* relativeName, std::string& line) {
-  std::wstring directory = getConfigWideString(keys::kInstallationDirectory, kTextBufferSize);
+  // Narrow text in the file functions' code page, like every path setting.
+  std::wstring directory;
+  if (!fileApiToWide(getConfigString(keys::kInstallationDirectory, kTextBufferSize), directory)) {
+    logError("installation directory not convertible from code page %u", fileApiCodePage());
+    return false;
+  }
   std::wstring path = getFullPathW(directory, false, true) + relativeName;
   FILE* file = _wfopen(path.c_str(), L"rt");
   if (file == nullptr) return false;
@@ -80,23 +86,30 @@ bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const 
   return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false);
 }
 
+static DWORD pathVariable(char* buffer, DWORD size) { return GetEnvironmentVariableA("PATH", buffer, size); }
+
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
                      const VersionList& maximum) {
   std::string found;
-  if (!callWithBuffer<char>(found,
-                            [](char* b, DWORD n) { return SearchPathA(nullptr, "java.exe", nullptr, n, b, nullptr); }))
+  // The system's order less the current directory.
+  std::string pathValue;
+  if (!callWithBuffer(pathValue, pathVariable, 32767)) pathValue.clear();
+  const std::string places = javaSearchPlaces(pathValue);
+  if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
+        return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);
+      }))
     return false;
   javaExe = found;
   return checkJavaExe(javaExe, version, minimum, maximum, false);
 }
 
 SearchResult searchJvm() {
-  logMessage(L"Searching for a JVM");
+  logMessage("Searching for a JVM");
   SearchResult result;
   std::string locations = getConfigString(keys::kJvmLocations, kTextBufferSize);
   std::string minimumText = getConfigString(keys::kMinJavaVersion, kVersionBoundBuffer);
   std::string maximumText = getConfigString(keys::kMaxJavaVersion, kVersionBoundBuffer);
-  logMessage(L"MinVersion: %S, MaxVersion: %S", minimumText.c_str(), maximumText.c_str());
+  logMessage("MinVersion: %S, MaxVersion: %S", minimumText.c_str(), maximumText.c_str());
   VersionList minimum = parseVersion(minimumText);
   VersionList maximum = parseVersion(maximumText);
 
@@ -109,7 +122,7 @@ SearchResult searchJvm() {
   for (const LocationEntry& entry : splitLocationList(locations)) {
     std::string text = entry.text;
     expandVariablesNarrow(text);
-    logMessage(L"Testing location %S (type %c)", text.c_str(),
+    logMessage("Testing location %S (type %c)", text.c_str(),
                static_cast<int>(static_cast<unsigned char>(entry.type)));
     std::string javaExe, version;
     bool accepted = false;
@@ -165,13 +178,15 @@ SearchResult searchJvm() {
   for (const LocationEntry& entry : splitLocationList(locations)) {
     if (!isTriedInRelativePass(entry)) continue;
     searchStep = "relative location";
-    logMessage(L"Testing relative location %S", entry.text.c_str());
+    logMessage("Testing relative location %S", entry.text.c_str());
     std::string javaExe, version;
     checkLocation(javaExe, version, entry.text, minimum, maximum, true);
     if (!fileExists(javaExe)) continue;
-    logMessage(L"%S exists", javaExe.c_str());
+    logMessage("%S exists", javaExe.c_str());
+    // Versions are known under the canonical path: "jre\" gives "jre\\bin\java.exe" here.
     versionOrigin = "cache";
-    if (accept(result, javaExe, knownVersionOf(javaExe), entry.text, JvmSource::Location)) return result;
+    version = knownVersionOf(getFullPath(javaExe, false));
+    if (accept(result, javaExe, version, entry.text, JvmSource::Location)) return result;
   }
 
   struct Hive {
@@ -187,7 +202,7 @@ SearchResult searchJvm() {
     if (accept(result, javaExe, version, result.location, JvmSource::Registry)) return result;
   }
 
-  logMessage(L"Search sequence finished");
+  logMessage("Search sequence finished");
 
   for (const char* name : {"WENDLE_JAVA_HOME", "STRANDIX_JAVA_HOME"}) {
     searchStep = name;
@@ -199,23 +214,23 @@ SearchResult searchJvm() {
 }
 
 bool LoadDLL() {
-  logMessage(L"LoadDLL (%d, %S, %d)", 1, "(null)", 0);
+  logMessage("LoadDLL (%d, %S, %d)", 1, "(null)", 0);
   SearchResult result = searchJvm();
   if (result.source == JvmSource::None) {
-    logError(L"No JVM found");
+    logError("No JVM found");
     showErrorMessage(keys::kMsgNoJvm, "64");
     return false;
   }
   recordSelectedJvm(result.javaExe, result.version);
-  logMessage(L"selected JVM %S, version %S", result.javaExe.c_str(), result.version.c_str());
-  if (result.library == nullptr) logError(L"Could not get DLL-Handle.");
+  logMessage("selected JVM %S, version %S", result.javaExe.c_str(), result.version.c_str());
+  if (result.library == nullptr) logError("Could not get DLL-Handle.");
   bool resolved = resolveCreateJavaVM(result.library);
-  if (!resolved) logError(L"Could not load functions");
+  if (!resolved) logError("Could not load functions");
   if (result.library != nullptr && !resolved)
     logRuntimeRefusal(result.javaExe, result.version, Refusal::NoCreateJavaVM);
   if (result.library != nullptr) reportChosenRuntime(result.javaExe, result.version, resolved);
   if (result.library != nullptr && resolved) {
-    logMessage(L"Loading of JVM-DLL successful");
+    logMessage("Loading of JVM-DLL successful");
     return true;
   }
   for (const FailureMessage& message : failureMessages(result.source)) {

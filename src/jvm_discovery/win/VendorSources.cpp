@@ -33,7 +33,7 @@ std::vector<JvmCandidate> vendorCandidates(const VersionList& minimum, const Ver
           // The directory may end in a backslash: the canonical path collapses the doubled one.
           std::string home;
           if (!readRegistryString(key.get(), name + r.subpath, r.value, home, 6000, KEY_WOW64_64KEY)) continue;
-          logMessage(L"found registration %s\\%S\\%S%S: %S", hiveName, keyPath.c_str(), name.c_str(), r.subpath,
+          logMessage("found registration %s\\%S\\%S%S: %S", hiveName, keyPath.c_str(), name.c_str(), r.subpath,
                      home.c_str());
           JvmCandidate candidate{std::string(), name};
           std::optional<Refusal> refusal = boundRefusal(parseVersion(name), minimum, maximum, true);

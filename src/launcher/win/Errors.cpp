@@ -51,7 +51,7 @@ std::vector<std::wstring>* shownErrors = nullptr;
 void showError(const std::wstring& text) {
   if (shownErrors != nullptr) shownErrors->push_back(text);
   // The log keeps what the user was shown, also when a message box could not appear.
-  logMessage(L"showing error: %s", text.c_str());
+  logMessage("showing error: %s", text.c_str());
   std::wstring composed = text;
   if (const wchar_t* log = getLogPath()) {
     std::wstring longPath;
@@ -64,7 +64,7 @@ void showError(const std::wstring& text) {
     std::wstring caption = getMessage(keys::kMsgErrorCaption);
     int r = MessageBoxW(nullptr, composed.c_str(), caption.c_str(), MB_ICONERROR);
     DWORD err = GetLastError();
-    if (r == 0) logError(L"MessageBoxW failed (%d)", static_cast<int>(err));
+    if (r == 0) logError("MessageBoxW failed (%d)", static_cast<int>(err));
   } else {
     writeWide(STD_ERROR_HANDLE, composed + L"\n");
   }

@@ -86,15 +86,19 @@ class FileLog final : public LogBackend {
   }
 
   bool appendBytes(const std::string& bytes) {
-    UniqueFile f(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+    // Only the file this process created; one made in its place is not written to.
+    UniqueFile f(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return false;  // logging never fails visibly
     return writeTo(f, bytes);
   }
 
-  bool create(const std::wstring& path) {
+  // Only a file that does not exist yet: one that another account prepared
+  // never receives what this process logs.
+  bool create(const std::wstring& path, DWORD& err) {
     created_ = UniqueFile(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    err = GetLastError();
     return static_cast<bool>(created_);
   }
 
@@ -102,15 +106,17 @@ class FileLog final : public LogBackend {
     std::wstring dir = chooseTempDirW(false);
     if (dir.empty()) dir = L"c:\\";
     else if (dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
-    std::wstring candidate;
-    for (int n = 1; n <= kLastLogNumber; ++n) {
-      candidate = formatW(L"%ssdx_nlog_%d.log", dir.c_str(), n);
-      if (!fileExistsW(candidate)) break;  // number 1000 is used even when it exists
+    DWORD err = 0;
+    for (int n = 1; n <= kLastLogNumber && path_.empty(); ++n) {
+      std::wstring candidate = formatW(L"%ssdx_nlog_%d.log", dir.c_str(), n);
+      if (fileExistsW(candidate)) continue;
+      if (create(candidate, err)) path_ = candidate;
+      // Taken since the check: the next number. Any other failure: the fallback.
+      else if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
     }
-    path_ = candidate;
-    if (!create(path_)) {
+    if (path_.empty()) {
+      if (!create(L"c:\\sdx_nlog", err)) return;  // logging stays off, with no log path
       path_ = L"c:\\sdx_nlog";
-      if (!create(path_)) return;  // stays off; later lines try to append to c:\sdx_nlog
     }
     std::wstring exe = moduleFileNameW();
     std::time_t now = std::time(nullptr);

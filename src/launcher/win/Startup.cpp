@@ -26,15 +26,15 @@ void readFlavourLetter() {
   flavourLetter = flavour.empty() ? 0 : flavour[0];
   const wchar_t* name = flavourLetter == 'i' ? L"strandix" : L"wendle";
   if (flavourLetter != 0)
-    logMessage(L"flavour letter %c: %s flavour", static_cast<int>(static_cast<unsigned char>(flavourLetter)), name);
+    logMessage("flavour letter %c: %s flavour", static_cast<int>(static_cast<unsigned char>(flavourLetter)), name);
   else
-    logMessage(L"no flavour letter: %s flavour", name);
+    logMessage("no flavour letter: %s flavour", name);
 }
 
 void changeWorkingDirectory() {
   std::wstring directory = getConfigWideString(keys::kWorkingDirectory, kTextBufferSize);
   if (directory.empty()) {
-    logMessage(L"working directory unchanged");
+    logMessage("working directory unchanged");
     return;
   }
   // A working directory is a wide path: the variables take their long (wide)
@@ -43,15 +43,15 @@ void changeWorkingDirectory() {
   expandVariables(directory, false);
   std::wstring full = getFullPathW(directory, false, true);
   if (full.size() > static_cast<size_t>(kTextBufferSize - 1)) {
-    logMessage(L"working directory cut to %d characters (%d)", static_cast<int>(kTextBufferSize - 1),
+    logMessage("working directory cut to %d characters (%d)", static_cast<int>(kTextBufferSize - 1),
                static_cast<int>(full.size()));
     full.resize(kTextBufferSize - 1);
   }
   BOOL changed = SetCurrentDirectoryW(full.c_str());
   DWORD err = GetLastError();
   // A failed change is not fatal: the launch goes on in the old directory.
-  logMessage(L"change working directory to %s", full.c_str());
-  if (!changed) logMessage(L"SetCurrentDirectoryW failed (%d)", static_cast<int>(err));
+  logMessage("change working directory to %s", full.c_str());
+  if (!changed) logMessage("SetCurrentDirectoryW failed (%d)", static_cast<int>(err));
 }
 
 }  // namespace
@@ -67,10 +67,10 @@ void launchApplication(ArgumentVector& arguments, bool installConsoleHandler) {
   failUnlessExtracted(extractFiles());
   setNativeLibraryPath();
   if (installConsoleHandler) {
-    logMessage(L"registering ConsoleCtrlHandler");
+    logMessage("registering ConsoleCtrlHandler");
     BOOL registered = SetConsoleCtrlHandler(consoleControlHandler, TRUE);
     DWORD err = GetLastError();
-    if (!registered) logMessage(L"SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
+    if (!registered) logMessage("SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
   }
   checkSingleInstance();
   // Both steps have shown their own messages when they fail.

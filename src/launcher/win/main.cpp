@@ -23,6 +23,15 @@ namespace {
 
 void printUsage() { writeStdout(usageLine(moduleFileNameW())); }
 
+// The options are checked before anything changes: a refused install removes
+// no existing service and starts nothing.
+int install(int startType, bool interactive, bool thenStart) {
+  InstallOptions options;
+  if (!checkInstallOptions(options)) return 1;
+  int result = commandInstall(startType, interactive, options);
+  return thenStart ? commandStart() : result;  // install-and-start: the start's result decides
+}
+
 int runCommand(const CommandWord& cw) {
   int installType = getConfigInt(keys::kLauncherKind) == keys::kKindAutoStartService ? kStartAutomatic : kStartOnDemand;
   switch (cw.command) {
@@ -30,14 +39,13 @@ int runCommand(const CommandWord& cw) {
       printUsage();
       return 0;
     case Command::Install:
-      return commandInstall(installType, cw.interactive);
+      return install(installType, cw.interactive, false);
     case Command::InstallAndStart:
-      commandInstall(installType, cw.interactive);  // the start's result decides
-      return commandStart();
+      return install(installType, cw.interactive, true);
     case Command::InstallAuto:
-      return commandInstall(kStartAutomatic, cw.interactive);
+      return install(kStartAutomatic, cw.interactive, false);
     case Command::InstallDemand:
-      return commandInstall(kStartOnDemand, cw.interactive);
+      return install(kStartOnDemand, cw.interactive, false);
     case Command::Uninstall:
       return commandUninstall(true);
     case Command::Stop:
@@ -60,11 +68,11 @@ int runDispatcher() {
   // serviceMain replaces serviceName while the dispatcher still holds the table.
   static std::string& tableName = *new std::string(serviceName);
   static SERVICE_TABLE_ENTRYA table[] = {{tableName.data(), serviceMain}, {nullptr, nullptr}};
-  logMessage(L"calling StartServiceCtrlDispatcher");
+  logMessage("calling StartServiceCtrlDispatcher");
   BOOL ok = StartServiceCtrlDispatcherA(table);
   DWORD err = GetLastError();
-  if (!ok) logMessage(L"StartServiceCtrlDispatcher failed with error %d", static_cast<int>(err));
-  logMessage(L"StartServiceCtrlDispatcher returned");
+  if (!ok) logMessage("StartServiceCtrlDispatcher failed with error %d", static_cast<int>(err));
+  logMessage("StartServiceCtrlDispatcher returned");
   if (ok || err != ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) return 0;
   printUsage();
   return 1;
@@ -78,12 +86,12 @@ int launcherEntry(const std::string& tail) {
   CommandWord cw = parseCommandTail(tail);
   if (cw.nameGiven) serviceName = cw.name.substr(0, kTextBufferSize - 1);
   if (cw.command != Command::None) {
-    logMessage(L"command %S for service %S", cw.word.c_str(), serviceName.c_str());
+    logMessage("command %S for service %S", cw.word.c_str(), serviceName.c_str());
     return runCommand(cw);
   }
 
   const wchar_t* commandLine = GetCommandLineW();
-  logMessage(L"command line2 %s", commandLine);
+  logMessage("command line2 %s", commandLine);
   ArgumentVector args;
   splitCommandLine(commandLine, args);
   args.removeFirst();
@@ -91,19 +99,19 @@ int launcherEntry(const std::string& tail) {
   if (mode == RunMode::ConsoleRun) noRedirect = true;
   if (mode == RunMode::ConsoleRun || mode == RunMode::ConsoleRunRedirect) isServiceProcess = false;
   if (mode != RunMode::ServiceProcess)
-    logMessage(L"isServiceProcess: %d, noRedirect: %d, arguments: %d", isServiceProcess ? 1 : 0, noRedirect ? 1 : 0,
+    logMessage("isServiceProcess: %d, noRedirect: %d, arguments: %d", isServiceProcess ? 1 : 0, noRedirect ? 1 : 0,
                static_cast<int>(args.size()));
   switch (mode) {
     case RunMode::ServiceChild:
-      logMessage(L"running as service child");
+      logMessage("running as service child");
       launchApplication(args, true);
       break;
     case RunMode::ConsoleRun:
-      logMessage(L"running service");
+      logMessage("running service");
       launchApplication(args, false);
       break;
     case RunMode::ConsoleRunRedirect:
-      logMessage(L"running service with redirection");
+      logMessage("running service with redirection");
       launchApplication(args, false);
       break;
     case RunMode::Diagnose:

@@ -23,14 +23,14 @@ bool userInterfaceLanguage(uint16_t& language) {
   HMODULE kernel = LoadLibraryA("Kernel32.DLL");
   DWORD err = GetLastError();
   if (kernel == nullptr) {
-    logMessage(L"LoadLibraryA Kernel32.DLL failed (%d)", static_cast<int>(err));
+    logMessage("LoadLibraryA Kernel32.DLL failed (%d)", static_cast<int>(err));
     return false;
   }
   // The module is not released: kernel32 stays loaded for the process anyway.
   FARPROC proc = GetProcAddress(kernel, "GetUserDefaultUILanguage");
   err = GetLastError();
   if (proc == nullptr) {
-    logMessage(L"GetUserDefaultUILanguage not found (%d)", static_cast<int>(err));
+    logMessage("GetUserDefaultUILanguage not found (%d)", static_cast<int>(err));
     return false;
   }
   auto function = reinterpret_cast<UiLanguageFunction>(reinterpret_cast<void (*)()>(proc));
@@ -45,7 +45,7 @@ std::string detectLocale() {
   uint16_t uiLanguage = 0;
   bool haveUiLanguage = userInterfaceLanguage(uiLanguage);
   std::string locale = localeFromLanguageId(userLocale, haveUiLanguage ? &uiLanguage : nullptr);
-  logMessage(L"language/country is %S", locale.c_str());
+  logMessage("language/country is %S", locale.c_str());
   return locale;
 }
 

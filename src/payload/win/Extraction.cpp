@@ -9,6 +9,8 @@
 
 #include "fs/Paths.h"
 #include "fs/TempDir.h"
+#include "fs/win/FileIdentity.h"
+#include "fs/win/Security.h"
 #include "launcher/Errors.h"
 #include "launcher/Format.h"
 #include "launcher/Log.h"
@@ -42,6 +44,8 @@ std::vector<std::string> splitNames(const std::string& list) {
   return names;
 }
 
+// What extractionDir named when it was made: the removal empties only that.
+FileIdentity createdDirectory;
 // The reserved file this process claimed for extractionDir; empty when none.
 std::string reservedFile;
 
@@ -58,25 +62,26 @@ bool writeToFile(void* file, const void* data, uint32_t size, uint32_t& written,
 }
 
 bool makeDirectory(const std::string& path, uint32_t& lastError) {
-  BOOL made = CreateDirectoryA(path.c_str(), nullptr);
-  lastError = GetLastError();
-  return made != FALSE;
+  // Private to this account, whatever the temporary directory lets others do.
+  return makePrivateDirectory(path, lastError);
 }
 
 void createExtractionDir(const DirectoryCreateFn& create) {
   const std::string owner = extractionOwner();
   for (int attempt = 0; attempt < kDirAttempts; ++attempt) {
     std::string tempFile = makeTempFileName();
+    if (tempFile.empty()) continue;  // nothing reserved: the next attempt draws again
     // The reserved file marks the directory as this process's (Leftovers.h).
     bool claimed = claimReservedFile(tempFile, owner);
     extractionDir = formatA("%s_dir%d", tempFile.c_str(), static_cast<int32_t>(std::time(nullptr)));
-    logMessage(L"Temp dir3: %S", extractionDir.c_str());
+    logMessage("Temp dir3: %S", extractionDir.c_str());
     uint32_t err = ERROR_FILENAME_EXCED_RANGE;
     if (extractionDir.size() < kPathLimit && create(extractionDir, err)) {
+      createdDirectory = directoryIdentity(extractionDir);
       if (claimed) reservedFile = tempFile;
       return;
     }
-    logMessage(L"Could not create dir (%d)", static_cast<int>(err));
+    logMessage("Could not create dir (%d)", static_cast<int>(err));
     if (claimed) releaseReservedFile(tempFile);
   }
   extractionDir.clear();
@@ -107,7 +112,7 @@ int copyPayloadBytesTo(ByteSource& source, const PayloadWriteFn& write, int64_t 
     uint32_t got = 0, err = 0;
     bool ok = source.read(buffer.data(), want, got, err);
     if (!ok || got == 0) {
-      logError(L"ReadFile failed %d %d %I64d", static_cast<int>(got), static_cast<int>(err), copied);
+      logError("ReadFile failed %d %d %I64d", static_cast<int>(got), static_cast<int>(err), copied);
       return kCopyReadFailed;
     }
     unmask(buffer.data(), got);
@@ -117,7 +122,7 @@ int copyPayloadBytesTo(ByteSource& source, const PayloadWriteFn& write, int64_t 
       bool wrote = write(buffer.data() + written, got - written, n, werr);
       // A call that reports success but writes nothing would repeat forever.
       if (!wrote || n == 0 || n > got - written) {
-        logError(L"WriteFile failed %d %d", static_cast<int>(got - written), static_cast<int>(werr));
+        logError("WriteFile failed %d %d", static_cast<int>(got - written), static_cast<int>(werr));
         return kCopyWriteFailed;
       }
       written += n;
@@ -140,16 +145,16 @@ int extractFile(ByteSource& source, const std::string& path, const FileWriteFn& 
   PayloadReader reader(source);
   int64_t size = 0;
   if (!reader.readLong(size)) failWithText(reader.failure());
-  logMessage(L"extracting %S (size: %I64d)", path.c_str(), size);
+  logMessage("extracting %S (size: %I64d)", path.c_str(), size);
   if (size <= 0) return kCopyOk;
   UniqueFile file;
   if (path.size() < kPathLimit) {
     file = UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
     DWORD err = GetLastError();
-    if (!file) logError(L"could not create %S (%d)", path.c_str(), static_cast<int>(err));
+    if (!file) logError("could not create %S (%d)", path.c_str(), static_cast<int>(err));
   } else {
-    logError(L"could not create %S (path longer than %d characters)", path.c_str(), static_cast<int>(kPathLimit - 1));
+    logError("could not create %S (path longer than %d characters)", path.c_str(), static_cast<int>(kPathLimit - 1));
   }
   if (!file) failFileNotCreated();
   // The handle closes on every way out, so a failed copy leaves a file that
@@ -158,9 +163,9 @@ int extractFile(ByteSource& source, const std::string& path, const FileWriteFn& 
 }
 
 int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSource, const FileWriteFn& write) {
-  logMessage(L"extracting files");
+  logMessage("extracting files");
   int32_t count = getConfigInt(keys::kEmbeddedFileCount);
-  logMessage(L"Included files: %d", count);
+  logMessage("Included files: %d", count);
   // Only a count of 0 goes without a directory; a negative one creates it and
   // extracts nothing.
   if (count == 0) {
@@ -176,28 +181,28 @@ int extractFilesFrom(const std::function<std::unique_ptr<ByteSource>()>& openSou
     // The name is data from the file: one that would lead out of the
     // directory is treated like a file that cannot be created.
     if (const char* problem = embeddedNameProblem(name, fileApiToWide)) {
-      logError(L"refusing embedded file name %S (%S)", name.c_str(), problem);
+      logError("refusing embedded file name %S (%S)", name.c_str(), problem);
       failFileNotCreated();
     }
     size_t slash = firstSeparator(name, fileApiLeadBytePredicate(), false);
     if (slash != std::string::npos) {
       std::string dir = extractionDir + "\\" + name.substr(0, slash);
-      logMessage(L"creating directory %S", dir.c_str());
+      logMessage("creating directory %S", dir.c_str());
       BOOL made = CreateDirectoryA(dir.c_str(), nullptr);
       DWORD err = GetLastError();
-      if (!made && err != ERROR_ALREADY_EXISTS) logError(L"failed to create directory %S", dir.c_str());
+      if (!made && err != ERROR_ALREADY_EXISTS) logError("failed to create directory %S", dir.c_str());
     }
     std::string path = extractionDir + "\\" + name;
     int result = extractFile(*source, path, write);
     if (result != kCopyOk) {
-      logError(L"Failed to extract %S", path.c_str());
+      logError("Failed to extract %S", path.c_str());
       return result;
     }
     ++extracted;
   }
   unextractedPosition = source->position();
   source.reset();
-  logMessage(L"extracting files done");
+  logMessage("extracting files done");
   return kCopyOk;
 }
 
@@ -215,14 +220,14 @@ void failUnlessExtracted(int result) {
 
 void removeDirectoryContents(const std::string& path, bool descend) {
   if (path.empty() || path[0] == '.') return;
-  logMessage(L"emptying %S", path.c_str());
+  logMessage("emptying %S", path.c_str());
   std::string base = path;
   if (base.back() != '\\') base += '\\';
   WIN32_FIND_DATAA entry;
   UniqueFind find(FindFirstFileA((base + "*.*").c_str(), &entry));
   DWORD err = GetLastError();
   if (!find) {
-    if (err != ERROR_FILE_NOT_FOUND) logMessage(L"nothing to empty in %S (%d)", path.c_str(), static_cast<int>(err));
+    if (err != ERROR_FILE_NOT_FOUND) logMessage("nothing to empty in %S (%d)", path.c_str(), static_cast<int>(err));
     return;
   }
   do {
@@ -230,26 +235,32 @@ void removeDirectoryContents(const std::string& path, bool descend) {
     if (name == "." || name == "..") continue;
     std::string child = base + name;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      logMessage(L"attempting to remove %S (%d)", child.c_str(), descend ? 1 : 0);
-      if (descend) removeDirectoryContents(child, false);
+      logMessage("attempting to remove %S (%d)", child.c_str(), descend ? 1 : 0);
+      // A link (symbolic link, junction) is removed itself, never what it points at.
+      if (descend && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) removeDirectoryContents(child, false);
       BOOL removed = RemoveDirectoryA(child.c_str());
       DWORD rerr = GetLastError();
-      if (!removed) logMessage(L"could not remove %S (%d)", child.c_str(), static_cast<int>(rerr));
+      if (!removed) logMessage("could not remove %S (%d)", child.c_str(), static_cast<int>(rerr));
     } else {
-      logMessage(L"attempting to delete %S", child.c_str());
+      logMessage("attempting to delete %S", child.c_str());
       BOOL deleted = DeleteFileA(child.c_str());
       DWORD derr = GetLastError();
-      if (!deleted) logMessage(L"could not delete %S (%d)", child.c_str(), static_cast<int>(derr));
+      if (!deleted) logMessage("could not delete %S (%d)", child.c_str(), static_cast<int>(derr));
     }
   } while (FindNextFileA(find.get(), &entry));
 }
 
 void removeExtractionDir() {
   if (extractionDir.empty()) return;
+  // The path may have been replaced (by a link, say) since it was made.
+  if (!(directoryIdentity(extractionDir) == createdDirectory)) {
+    logError("%S was replaced since it was made: not emptied", extractionDir.c_str());
+    return;
+  }
   removeDirectoryContents(extractionDir, true);
   BOOL removed = RemoveDirectoryA(extractionDir.c_str());
   DWORD err = GetLastError();
-  if (!removed) logMessage(L"could not remove %S (%d)", extractionDir.c_str(), static_cast<int>(err));
+  if (!removed) logMessage("could not remove %S (%d)", extractionDir.c_str(), static_cast<int>(err));
   // Its reserved file goes with it; while the directory stays, the held
   // marker lets a later start remove it.
   if (removed && !reservedFile.empty()) releaseReservedFile(reservedFile);

@@ -13,10 +13,10 @@ struct SweepJob {
   std::wstring tempDir;   // the temporary directory, no trailing backslash
   std::wstring ownDir;    // this start's extraction directory, never removed
   std::string identity;   // the marker content of this executable's starts
-  std::string owner;      // the owner (a SID's bytes) of what this account creates
+  std::string owner;      // the owner (a SID in string form) of what this account creates
 };
 
-// The owner of a file or directory as a SID's bytes; empty when unknown.
+// The owner of a file or directory as a SID in string form; empty when unknown.
 std::string ownerOf(HANDLE object);
 
 // True when the object's owner is accountOwner (SweepJob::owner): by the

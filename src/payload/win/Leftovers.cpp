@@ -10,6 +10,7 @@
 #include <aclapi.h>
 
 #include "fs/Paths.h"
+#include "fs/win/Security.h"
 #include "launcher/Log.h"
 #include "launcher/ProcessState.h"
 #include "launcher/win/Handles.h"
@@ -25,21 +26,11 @@ UniqueHandle sweepThread;
 
 }  // namespace
 
-std::string ownerOf(HANDLE object) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  std::string sid;
-  if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                      &descriptor) == ERROR_SUCCESS &&
-      owner != nullptr)
-    sid.assign(static_cast<const char*>(owner), GetLengthSid(owner));
-  LocalFree(descriptor);
-  return sid;
-}
+std::string ownerOf(HANDLE object) { return ownerOfObject(object, SE_FILE_OBJECT); }
 
 bool ownedByThisAccount(HANDLE object, const std::wstring& path, const std::string& accountOwner) {
   bool ours = !accountOwner.empty() && ownerOf(object) == accountOwner;
-  if (!ours) logMessage(L"%s not ours", path.c_str());
+  if (!ours) logMessage("%s not ours", path.c_str());
   return ours;
 }
 
@@ -64,7 +55,7 @@ bool endedStartOf(const std::wstring& marker, const SweepJob& job, OwnerTest our
   UniqueFile file = openNoFollow(marker, GENERIC_READ | READ_CONTROL, FILE_SHARE_READ);
   DWORD err = GetLastError();
   if (!file) {
-    if (err == ERROR_SHARING_VIOLATION) logMessage(L"%s in use", marker.c_str());
+    if (err == ERROR_SHARING_VIOLATION) logMessage("%s in use", marker.c_str());
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info{};
@@ -95,7 +86,7 @@ void removeContents(const std::wstring& dir) {
     BOOL removed = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(child.c_str())
                                                                       : DeleteFileW(child.c_str());
     DWORD err = GetLastError();
-    if (!removed) logMessage(L"%s not removed (%d)", child.c_str(), static_cast<int>(err));
+    if (!removed) logMessage("%s not removed (%d)", child.c_str(), static_cast<int>(err));
   } while (FindNextFileW(find.get(), &entry));
 }
 
@@ -108,18 +99,18 @@ void removeLeftover(const std::wstring& dir, const std::wstring& marker, const S
     if (!handle || !GetFileInformationByHandle(handle.get(), &info) || !isPlainDirectory(info.dwFileAttributes) ||
         !ours(handle.get(), dir, job.owner))
       return;
-    logMessage(L"removing %s", dir.c_str());
+    logMessage("removing %s", dir.c_str());
     removeContents(dir);
   }
   BOOL removed = RemoveDirectoryW(dir.c_str());
   DWORD err = GetLastError();
   if (!removed) {
-    logMessage(L"%s not removed (%d)", dir.c_str(), static_cast<int>(err));
+    logMessage("%s not removed (%d)", dir.c_str(), static_cast<int>(err));
     return;  // the marker keeps the name reserved while the directory stays
   }
   if (!DeleteFileW(marker.c_str())) {
     err = GetLastError();
-    logMessage(L"%s not removed (%d)", marker.c_str(), static_cast<int>(err));
+    logMessage("%s not removed (%d)", marker.c_str(), static_cast<int>(err));
   }
 }
 
@@ -157,19 +148,19 @@ bool claimReservedFile(const std::string& reservedFile, const std::string& ident
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   DWORD err = GetLastError();
   if (!file) {
-    logMessage(L"%S not claimed (%d)", reservedFile.c_str(), static_cast<int>(err));
+    logMessage("%S not claimed (%d)", reservedFile.c_str(), static_cast<int>(err));
     return false;
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart != 0) {
-    logMessage(L"%S not claimed (%d)", reservedFile.c_str(), -1);
+    logMessage("%S not claimed (%d)", reservedFile.c_str(), -1);
     return false;
   }
   DWORD written = 0;
   BOOL ok = WriteFile(file.get(), identity.data(), static_cast<DWORD>(identity.size()), &written, nullptr);
   err = GetLastError();
   if (!ok || written != identity.size()) {
-    logMessage(L"%S not claimed (%d)", reservedFile.c_str(), static_cast<int>(err));
+    logMessage("%S not claimed (%d)", reservedFile.c_str(), static_cast<int>(err));
     return false;
   }
   heldMarker = std::move(file);
@@ -180,7 +171,7 @@ void releaseReservedFile(const std::string& reservedFile) {
   heldMarker.reset();
   if (!DeleteFileA(reservedFile.c_str())) {
     DWORD err = GetLastError();
-    logMessage(L"%S not removed (%d)", reservedFile.c_str(), static_cast<int>(err));
+    logMessage("%S not removed (%d)", reservedFile.c_str(), static_cast<int>(err));
   }
 }
 
@@ -195,7 +186,7 @@ void startLeftoverSweep() {
   HANDLE thread = CreateThread(nullptr, 0, sweepMain, job, 0, nullptr);
   DWORD err = GetLastError();
   if (thread == nullptr) {
-    logError(L"sweep: CreateThread failed (%d)", static_cast<int>(err));
+    logError("sweep: CreateThread failed (%d)", static_cast<int>(err));
     delete job;
     return;
   }

@@ -62,8 +62,8 @@ std::unique_ptr<ByteSource> openOwnExecutable() {
   uint32_t err = 0;
   std::unique_ptr<ByteSource> source = openFileSource(path, err);
   if (!source) {
-    logError(L"Could not open %s", path.c_str());
-    logMessage(L"CreateFileW failed (%d)", static_cast<int>(err));
+    logError("Could not open %s", path.c_str());
+    logMessage("CreateFileW failed (%d)", static_cast<int>(err));
     failWithText(L"Error opening media file. Please move this file to an ascii-only path like c:\\");
   }
   return source;

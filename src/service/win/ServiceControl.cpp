@@ -41,19 +41,16 @@ SERVICE_STATUS HostControl::status() {
   return copy;
 }
 
-SERVICE_STATUS HostControl::copyLocked() {
-  return status_;
-}
-
-// The report itself runs outside the lock: SetServiceStatus talks to the
-// Service Control Manager, which may be waiting for this very handler.
-void HostControl::reportCopy(SERVICE_STATUS copy, const wchar_t* failureFormat) {
-  EnterCriticalSection(&lock_);
-  SERVICE_STATUS_HANDLE handle = statusHandle_;
-  LeaveCriticalSection(&lock_);
-  BOOL ok = reporter_(handle, &copy);
+// The one place that hands the record to the manager, always under the lock
+// that decided it, so the manager receives the reports in the order they were
+// decided. Safe: the manager holds no lock of its own while it delivers a
+// control, so a handler waiting here does not hold up this report.
+bool HostControl::reportLocked(const wchar_t* failureFormat) {
+  SERVICE_STATUS copy = status_;
+  BOOL ok = reporter_(statusHandle_, &copy);
   DWORD err = GetLastError();
   if (!ok) logMessage(failureFormat, static_cast<int>(err));
+  return ok != FALSE;
 }
 
 bool HostControl::report(DWORD state, DWORD win32ExitCode, DWORD specificExitCode, const wchar_t* failureFormat) {
@@ -61,22 +58,16 @@ bool HostControl::report(DWORD state, DWORD win32ExitCode, DWORD specificExitCod
   status_.dwCurrentState = state;
   status_.dwWin32ExitCode = win32ExitCode;
   status_.dwServiceSpecificExitCode = specificExitCode;
-  SERVICE_STATUS copy = copyLocked();
-  SERVICE_STATUS_HANDLE handle = statusHandle_;
+  bool ok = reportLocked(failureFormat);
   LeaveCriticalSection(&lock_);
-  BOOL ok = reporter_(handle, &copy);
-  DWORD err = GetLastError();
-  if (!ok) logMessage(failureFormat, static_cast<int>(err));
-  return ok != FALSE;
+  return ok;
 }
 
 void HostControl::reportRunningUnlessStopping() {
   EnterCriticalSection(&lock_);
-  bool stopping = stopRequested_ || status_.dwCurrentState == SERVICE_STOP_PENDING;
-  if (!stopping) status_.dwCurrentState = SERVICE_RUNNING;
-  SERVICE_STATUS copy = copyLocked();
+  bool stopping = stopRequested_ || status_.dwCurrentState != SERVICE_RUNNING;
+  if (!stopping) reportLocked(L"SetServiceStatus failed %d");
   LeaveCriticalSection(&lock_);
-  if (!stopping) reportCopy(copy, L"SetServiceStatus failed %d");
 }
 
 bool HostControl::attachChildInput(UniqueHandle writeEnd) {
@@ -94,30 +85,55 @@ bool HostControl::stopRequested() {
   return requested;
 }
 
-void HostControl::handleControl(DWORD control) {
-  logMessage(L"control handler request %d", static_cast<int>(control));
-  const wchar_t* failureFormat = L"SetServiceStatus 3 failed %d";
-  bool stop = false;
+void HostControl::acceptPreShutdown() {
   EnterCriticalSection(&lock_);
-  if (control == SERVICE_CONTROL_STOP) {
-    status_.dwCurrentState = SERVICE_STOP_PENDING;
-    failureFormat = L"SetServiceStatus 2 failed %d";
-    stop = true;
-  } else if (control == SERVICE_CONTROL_SHUTDOWN) {
-    ++status_.dwCheckPoint;
-    status_.dwCurrentState = SERVICE_STOP_PENDING;
-    failureFormat = L"SetServiceStatus 1 failed %d";
-    stop = true;
-  }
-  if (stop) stopRequested_ = true;
-  SERVICE_STATUS copy = copyLocked();
+  status_.dwControlsAccepted |= SERVICE_ACCEPT_PRESHUTDOWN;
   LeaveCriticalSection(&lock_);
-  reportCopy(copy, failureFormat);
+}
+
+void HostControl::reportStopProgress(DWORD waitHintMs) {
+  EnterCriticalSection(&lock_);
+  if (status_.dwCurrentState == SERVICE_STOP_PENDING) {
+    ++status_.dwCheckPoint;
+    status_.dwWaitHint = waitHintMs;
+    reportLocked(L"SetServiceStatus failed %d");
+  }
+  LeaveCriticalSection(&lock_);
+}
+
+void HostControl::handleControl(DWORD control) {
+  logMessage("control handler request %d", static_cast<int>(control));
+  const wchar_t* failureFormat = L"SetServiceStatus 3 failed %d";
+  EnterCriticalSection(&lock_);
+  // Pre-shutdown is a stop only where it was accepted (with a stop budget).
+  if (control == SERVICE_CONTROL_PRESHUTDOWN && (status_.dwControlsAccepted & SERVICE_ACCEPT_PRESHUTDOWN))
+    control = SERVICE_CONTROL_STOP;
+  bool stop = control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN;
+  // Once stopped is reported the record is final: a late request neither
+  // reports over it nor writes to a child that has gone.
+  bool stopped = status_.dwCurrentState == SERVICE_STOPPED;
+  if (!stopped) {
+    if (control == SERVICE_CONTROL_STOP) {
+      status_.dwCurrentState = SERVICE_STOP_PENDING;
+      failureFormat = L"SetServiceStatus 2 failed %d";
+    } else if (control == SERVICE_CONTROL_SHUTDOWN) {
+      ++status_.dwCheckPoint;
+      status_.dwCurrentState = SERVICE_STOP_PENDING;
+      failureFormat = L"SetServiceStatus 1 failed %d";
+    }
+    if (stop) stopRequested_ = true;
+    reportLocked(failureFormat);
+  }
+  LeaveCriticalSection(&lock_);
+  if (stopped) {
+    logMessage("service already stopped");
+    return;
+  }
   if (stop) sendShutdown(0);
 }
 
 void HostControl::sendShutdown(int code) {
-  logMessage(L"sending shutdown1 %d", code);
+  logMessage("sending shutdown1 %d", code);
   EnterCriticalSection(&lock_);
   bool again = shutdownSent_;
   shutdownSent_ = true;
@@ -125,11 +141,11 @@ void HostControl::sendShutdown(int code) {
   UniqueHandle input = std::move(childInput_);
   LeaveCriticalSection(&lock_);
   if (again) {
-    logMessage(L"shutdown already sent");
+    logMessage("shutdown already sent");
     return;
   }
   if (!input) {
-    logMessage(L"no child input yet: the child will not be started");
+    logMessage("no child input yet: the child will not be started");
     return;
   }
   std::string line = formatA("%d\n", code);
@@ -137,11 +153,11 @@ void HostControl::sendShutdown(int code) {
   BOOL ok = WriteFile(input.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   DWORD err = GetLastError();
   if (!ok) {
-    logMessage(L"sending shutdown failed");
-    logMessage(L"error code %d", static_cast<int>(err));
+    logMessage("sending shutdown failed");
+    logMessage("error code %d", static_cast<int>(err));
   }
   input.reset();  // the child sees the end of its input
-  logMessage(L"shutdown sent");
+  logMessage("shutdown sent");
 }
 
 HostControl& hostControl() {
@@ -149,14 +165,15 @@ HostControl& hostControl() {
   return *control;
 }
 
-void WINAPI serviceControlHandler(DWORD control) {
+DWORD WINAPI serviceControlHandler(DWORD control, DWORD, LPVOID, LPVOID) {
   hostControl().handleControl(control);
+  return NO_ERROR;
 }
 
 // Logging is all it does: the event counts as handled, so the default
 // handler, which would end the process, does not run.
 BOOL WINAPI consoleControlHandler(DWORD) {
-  logMessage(L"ConsoleCtrlHandler event");
+  logMessage("ConsoleCtrlHandler event");
   return TRUE;
 }
 

@@ -5,9 +5,12 @@
 //
 // The handler and serviceMain's thread share the status record, the write
 // end of the child's input and the stop request; one critical section guards
-// them, and one exchange under it decides who uses the write end: the stop
-// line is written at most once, never to a closed handle, and a stop that
-// comes before the child's input exists keeps the child from being started.
+// them. The record has one owner: every report is decided and handed to the
+// manager under that lock, so reports arrive in the order they were decided
+// (never stopped before stop-pending, never running after it). One exchange
+// under the lock decides who uses the write end: the stop line is written at
+// most once, never to a closed handle, and a stop that comes before the
+// child's input exists keeps the child from being started.
 #pragma once
 
 #include <windows.h>
@@ -34,7 +37,8 @@ class HostControl {
   // Sets the state and exit codes and reports the record; on failure logs
   // failureFormat with the error code. Returns whether the report went through.
   bool report(DWORD state, DWORD win32ExitCode, DWORD specificExitCode, const wchar_t* failureFormat);
-  // Reports running again, unless a stop request has come meanwhile.
+  // Reports running again, unless a stop request has come meanwhile (or the
+  // record has left the running state).
   void reportRunningUnlessStopping();
 
   // Hands over the write end of the child's input. False (and the handle is
@@ -43,6 +47,13 @@ class HostControl {
   // True once a stop or shutdown request has come.
   bool stopRequested();
 
+  // With a stop budget the pre-shutdown notification is accepted and handled
+  // as a stop. Called before the first report.
+  void acceptPreShutdown();
+  // While the stop is pending: raises the check point and reports the record
+  // with the wait hint.
+  void reportStopProgress(DWORD waitHintMs);
+
   // The handler's work for one control code.
   void handleControl(DWORD control);
   // Writes "<code>\n" into the child's input and closes it, once; a second
@@ -50,8 +61,8 @@ class HostControl {
   void sendShutdown(int code);
 
  private:
-  SERVICE_STATUS copyLocked();
-  void reportCopy(SERVICE_STATUS copy, const wchar_t* failureFormat);
+  // Reports the record as it stands; the caller holds the lock.
+  bool reportLocked(const wchar_t* failureFormat);
 
   Reporter reporter_;
   CRITICAL_SECTION lock_;
@@ -65,7 +76,8 @@ class HostControl {
 // The host process's one instance; lives until the process ends.
 HostControl& hostControl();
 
-// The LPHANDLER_FUNCTION registered by serviceMain.
-void WINAPI serviceControlHandler(DWORD control);
+// The LPHANDLER_FUNCTION_EX registered by serviceMain: the extended form
+// receives the pre-shutdown notification too.
+DWORD WINAPI serviceControlHandler(DWORD control, DWORD eventType, LPVOID eventData, LPVOID context);
 
 }  // namespace wendle

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "fs/Paths.h"
 #include "launcher/CommandLine.h"
 #include "launcher/Log.h"
 #include "launcher/ProcessState.h"
 #include "launcher/win/Handles.h"
 #include "launcher/win/LaunchSteps.h"
 #include "service/ChildCommandLine.h"
+#include "service/win/InstallOptions.h"
 #include "service/win/ServiceControl.h"
 
 namespace wendle {
@@ -28,14 +30,14 @@ bool toWideText(const char* text, UINT codePage, std::wstring& out) {
   int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
   DWORD err = GetLastError();
   if (n <= 0) {
-    logMessage(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    logMessage("MultiByteToWideChar failed (%d)", static_cast<int>(err));
     return false;
   }
   out.resize(static_cast<size_t>(n));
   n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, out.data(), n);
   err = GetLastError();
   if (n <= 0) {
-    logMessage(L"MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    logMessage("MultiByteToWideChar failed (%d)", static_cast<int>(err));
     return false;
   }
   return true;
@@ -52,21 +54,27 @@ bool buildChildCommandLine(DWORD argc, LPSTR* argv, std::wstring& line) {
   splitCommandLine(GetCommandLineW(), own);
   std::wstring name;
   if (!toWideText(serviceName.c_str(), CP_ACP, name)) {
-    logError(L"the service name does not convert to wide text");
+    logError("the service name does not convert to wide text");
     return false;
   }
   std::vector<std::wstring> parameters;
   for (DWORD i = 1; i < argc; ++i) {
     std::wstring parameter;
     if (argv[i] == nullptr || !toWideText(argv[i], CP_ACP, parameter)) {
-      logError(L"start parameter %d does not convert to wide text", static_cast<int>(i));
+      logError("start parameter %d does not convert to wide text", static_cast<int>(i));
       return false;
     }
     parameters.push_back(std::move(parameter));
   }
-  line = childCommandLine(own, name, parameters);
+  std::wstring exePath = moduleFileNameW();
+  if (exePath.empty()) return false;  // logged by moduleFileNameW
+  std::wstring refused;
+  if (!childCommandLine(exePath, own, name, parameters, line, refused)) {
+    logError("cannot pass %s to the service child: it holds both kinds of quote", refused.c_str());
+    return false;
+  }
   if (!childCommandLineFits(line)) {
-    logError(L"child command line too long (%d characters, at most %d)", static_cast<int>(line.size()),
+    logError("child command line too long (%d characters, at most %d)", static_cast<int>(line.size()),
              static_cast<int>(kChildCommandLineLimit - 1));
     return false;
   }
@@ -98,7 +106,59 @@ bool createChildPipe(UniqueHandle& readEnd, UniqueHandle& writeEnd, bool keepRea
   return true;
 }
 
+// The six priority classes, from IDLE to REALTIME.
+bool isPriorityClass(DWORD value) {
+  switch (value) {
+    case IDLE_PRIORITY_CLASS:
+    case BELOW_NORMAL_PRIORITY_CLASS:
+    case NORMAL_PRIORITY_CLASS:
+    case ABOVE_NORMAL_PRIORITY_CLASS:
+    case HIGH_PRIORITY_CLASS:
+    case REALTIME_PRIORITY_CLASS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A job that ends every process in it when its last handle closes, that is
+// when the host ends, however it ends.
+UniqueHandle createServiceJob() {
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)))
+    job.reset();
+  DWORD err = GetLastError();
+  if (!job) logMessage("no job (%d)", static_cast<int>(err));
+  return job;
+}
+
 }  // namespace
+
+bool waitForChild(HANDLE child, HANDLE job, HostControl& control, uint32_t budgetSeconds) {
+  if (budgetSeconds == 0) {
+    WaitForSingleObject(child, INFINITE);
+    return false;
+  }
+  // Until a stop is requested the child runs as long as it likes.
+  while (!control.stopRequested())
+    if (WaitForSingleObject(child, kStopProgressMs) == WAIT_OBJECT_0) return false;
+  const DWORD start = GetTickCount(), budgetMs = budgetSeconds * 1000;
+  for (DWORD spent = 0; spent < budgetMs; spent = GetTickCount() - start) {
+    DWORD left = budgetMs - spent;
+    // The manager and /stop see progress, and a wait hint that covers the rest.
+    control.reportStopProgress(left + kStopSpareMs);
+    if (WaitForSingleObject(child, left < kStopProgressMs ? left : kStopProgressMs) == WAIT_OBJECT_0) return false;
+  }
+  logMessage("stop budget of %d seconds ran out", static_cast<int>(budgetSeconds));
+  BOOL ended = TerminateJobObject(job, ERROR_PROCESS_ABORTED);
+  DWORD err = GetLastError();
+  if (!ended) logMessage("job not ended (%d)", static_cast<int>(err));
+  control.reportStopProgress(kStopSpareMs);
+  WaitForSingleObject(child, kStopSpareMs);
+  return true;
+}
 
 DWORD childCreationFlags(const std::string& name) {
   DWORD priority = NORMAL_PRIORITY_CLASS;
@@ -109,35 +169,49 @@ DWORD childCreationFlags(const std::string& name) {
     DWORD value = 0, size = sizeof(value);
     rc = RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
     if (rc == ERROR_SUCCESS && size == sizeof(value)) {
-      logMessage(L"using priority %d", static_cast<int>(value));
-      priority = value;
+      // Only a priority class: other bits would start the child suspended,
+      // debugged by the host, or otherwise never running.
+      if (isPriorityClass(value)) {
+        logMessage("using priority %d", static_cast<int>(value));
+        priority = value;
+      } else {
+        logMessage("priority value %d is not a priority class, using normal priority", static_cast<int>(value));
+      }
     }
   }
   return priority | DETACHED_PROCESS;
 }
 
-DWORD WINAPI drainChildOutput(LPVOID readEnd) {
-  UniqueHandle pipe(static_cast<HANDLE>(readEnd));
-  logMessage(L"consuming output");
+void drainPipe(HANDLE pipe, PipeReader read) {
+  logMessage("consuming output");
   std::vector<char> buffer(kDrainBufferSize);
   DWORD got = 0;
-  while (ReadFile(pipe.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+  // A read of 0 bytes is not the end: it follows a zero-length write. Only a
+  // failed read (the child's side closed) ends the loop.
+  while (read(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
   }
-  logMessage(L"consuming output done");
+  logMessage("consuming output done");
+}
+
+DWORD WINAPI drainChildOutput(LPVOID readEnd) {
+  UniqueHandle pipe(static_cast<HANDLE>(readEnd));
+  drainPipe(pipe.get(), ReadFile);
   return 0;
 }
 
 void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
-  logMessage(L"service main");
+  logMessage("service main");
   HostControl& control = hostControl();
+  const uint32_t budget = configuredStopBudget();
+  if (budget != 0) control.acceptPreShutdown();
   // Settled here, before the handler or any thread of ours can run.
   serviceName = hostServiceName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
-  logMessage(L"service name is '%S'", serviceName.c_str());
+  logMessage("service name is '%S'", serviceName.c_str());
 
-  SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerA(serviceName.c_str(), serviceControlHandler);
+  SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerExA(serviceName.c_str(), serviceControlHandler, nullptr);
   DWORD err = GetLastError();
   if (!handle) {
-    logMessage(L"RegisterServiceCtrlHandler failed (%d)", static_cast<int>(err));
+    logMessage("RegisterServiceCtrlHandler failed (%d)", static_cast<int>(err));
     return;
   }
   control.setStatusHandle(handle);
@@ -168,21 +242,44 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   // From here a stop request writes into the pipe; one that came earlier
   // means the child is not started at all.
   if (!control.attachChildInput(std::move(inputWrite))) {
-    logMessage(L"stop requested before the child started");
+    logMessage("stop requested before the child started");
     control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus failed %d");
     return;
   }
 
+  // With a stop budget the child runs in a job from its first instruction:
+  // created suspended, put in the job, then resumed, so nothing it starts
+  // escapes the job.
+  UniqueHandle job;
+  if (budget != 0) {
+    job = createServiceJob();
+    if (!job) {
+      reportStartFailure();
+      return;
+    }
+    flags |= CREATE_SUSPENDED;
+  }
   PROCESS_INFORMATION process{};
   BOOL started =
       CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process);
   err = GetLastError();
   if (!started) {
-    logMessage(L"could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));
+    logMessage("could not start process %s (%d)", commandLine.c_str(), static_cast<int>(err));
     reportStartFailure();
     return;
   }
   UniqueHandle childProcess(process.hProcess), childThread(process.hThread);
+  if (job) {
+    BOOL assigned = AssignProcessToJobObject(job.get(), childProcess.get());
+    err = GetLastError();
+    if (!assigned) {
+      logMessage("no job (%d)", static_cast<int>(err));
+      TerminateProcess(childProcess.get(), ERROR_PROCESS_ABORTED);
+      reportStartFailure();
+      return;
+    }
+    ResumeThread(childThread.get());
+  }
   // Only the child holds these now: the read end reports the end of data
   // when the child's side is closed, and a write to a dead child fails.
   outputWrite.reset();
@@ -195,28 +292,28 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
     CloseHandle(drainThread);  // the thread is not waited for
   } else {
     // Without a reader the child's writes fail rather than block.
-    logMessage(L"CreateThread failed (%d)", static_cast<int>(err));
+    logMessage("CreateThread failed (%d)", static_cast<int>(err));
     CloseHandle(drainEnd);
   }
 
   control.reportRunningUnlessStopping();
-  logMessage(L"registering ConsoleCtrlHandler");
+  logMessage("registering ConsoleCtrlHandler");
   BOOL registered = SetConsoleCtrlHandler(consoleControlHandler, TRUE);
   err = GetLastError();
-  if (!registered) logMessage(L"SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
+  if (!registered) logMessage("SetConsoleCtrlHandler failed (%d)", static_cast<int>(err));
 
-  WaitForSingleObject(childProcess.get(), INFINITE);
+  waitForChild(childProcess.get(), job.get(), control, budget);
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(childProcess.get(), &exitCode)) exitCode = 0;
-  logMessage(L"process terminated with exit code %d", static_cast<int>(exitCode));
+  logMessage("process terminated with exit code %d", static_cast<int>(exitCode));
 
   if (exitCode == 0 || control.stopRequested()) {
     control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus 10 failed %d");
-    logMessage(L"service stopped set");
+    logMessage("service stopped set");
   }
   childThread.reset();
   childProcess.reset();
-  logMessage(L"exiting");
+  logMessage("exiting");
   ExitProcess(0);
 }
 

@@ -20,7 +20,7 @@ std::vector<std::wstring> wideEnvironment() {
   LPWCH block = GetEnvironmentStringsW();
   DWORD err = GetLastError();
   if (block == nullptr) {
-    logError(L"GetEnvironmentStringsW failed (%d)", static_cast<int>(err));
+    logError("GetEnvironmentStringsW failed (%d)", static_cast<int>(err));
     return entries;
   }
   for (const wchar_t* p = block; *p; p += wcslen(p) + 1) entries.emplace_back(p);
@@ -33,7 +33,7 @@ std::vector<std::string> narrowEnvironment() {
   LPCH block = GetEnvironmentStrings();
   DWORD err = GetLastError();
   if (block == nullptr) {
-    logError(L"GetEnvironmentStrings failed (%d)", static_cast<int>(err));
+    logError("GetEnvironmentStrings failed (%d)", static_cast<int>(err));
     return entries;
   }
   for (const char* p = block; *p; p += strlen(p) + 1) entries.emplace_back(p);
@@ -48,14 +48,14 @@ void expandVariables(std::wstring& text, bool ansiForms, size_t limit) {
   // The temporary directory is chosen on every call, whether or not the text
   // refers to it: a machine without one ends the launcher here.
   if (ansiForms) {
-    in.launcherDirectoryAnsi = exeDirectory();
-    in.tempDirectoryAnsi = chooseTempDir();
+    in.launcherDirectoryAnsi = toWide(exeDirectory());
+    in.tempDirectoryAnsi = toWide(chooseTempDir());
   } else {
     in.launcherDirectory = exeDirectoryW();
     in.tempDirectory = chooseTempDirW(true);
   }
-  in.extractionDirectory = extractionDir;
-  in.jvmHome = jvmHome;
+  in.extractionDirectory = toWide(extractionDir);
+  in.jvmHome = toWide(jvmHome);
   in.environment = wideEnvironment();
   expandWith(text, ansiForms, in, limit);
 }

@@ -33,45 +33,59 @@ constexpr DWORD kEnvironmentLimit = 32768;
 
 std::string semaphoreName() { return instanceSemaphoreName ? *instanceSemaphoreName : std::string(); }
 
+// PATH for the library path property: read wide (a narrow read of a
+// double-byte PATH can fail or come back cut), then made narrow for the VM.
 std::string currentPath() {
-  std::string path;
-  if (!callWithBuffer<char>(path, [](char* b, DWORD n) { return GetEnvironmentVariableA("PATH", b, n); },
-                            kEnvironmentLimit)) {
+  std::wstring path;
+  if (!callWithBuffer<wchar_t>(
+          path,
+          [](wchar_t* b, DWORD n) {
+            SetLastError(ERROR_SUCCESS);
+            return GetEnvironmentVariableW(L"PATH", b, n);
+          },
+          kEnvironmentLimit)) {
     DWORD err = GetLastError();
-    if (err != ERROR_ENVVAR_NOT_FOUND) logError(L"GetEnvironmentVariableA PATH failed (%d)", static_cast<int>(err));
-    path.clear();
+    if (err != ERROR_ENVVAR_NOT_FOUND && err != ERROR_SUCCESS)
+      logError("GetEnvironmentVariableW PATH failed (%d)", static_cast<int>(err));
+    return std::string();
   }
-  return path;
+  return toNarrow(path, nullptr);  // a character without a narrow form becomes '?'
+
 }
 
 }  // namespace
 
 void WinLaunchSystem::loadHelperLibrary(void* env) {
-  logMessage(L"load helper dll");
-  std::wstring path = resolvePathW(getConfigWideString(keys::kInstallationDirectory, kHelperPathBuffer), false, nullptr);
+  logMessage("load helper dll");
+  std::wstring directory;
+  if (!fileApiToWide(getConfigString(keys::kInstallationDirectory, kHelperPathBuffer), directory)) {
+    logError("installation directory not convertible from code page %u", fileApiCodePage());
+    return;
+  }
+  std::wstring path = resolvePathW(directory, false, nullptr);
   if (!path.empty() && path.back() != L'\\') path += L'\\';
   path += L".strandix\\sdxinst.dll";
   if (path.size() >= kHelperPathBuffer) {
-    logError(L"helper dll path too long: %s", path.c_str());
+    logError("helper dll path too long: %s", path.c_str());
     return;
   }
   HMODULE module = LoadLibraryW(path.c_str());
   DWORD err = GetLastError();
-  logMessage(L"helper dll %p %s", static_cast<void*>(module), path.c_str());
+  logMessage("helper dll %p %s", static_cast<void*>(module), path.c_str());
   if (module == nullptr) {
-    logMessage(L"LoadLibraryW failed (%d)", static_cast<int>(err));
+    logMessage("LoadLibraryW failed (%d)", static_cast<int>(err));
     return;
   }
   // The library stays loaded for the life of the process.
   auto registerNatives = reinterpret_cast<RegisterNativesFunction>(
       reinterpret_cast<void*>(GetProcAddress(module, "registerNatives")));
   if (registerNatives == nullptr) {
-    logError(L"did not find register natives in helper dll");
+    logError("did not find register natives in helper dll");
     return;
   }
   if (!callInitFromLauncher(true)) return;
-  if (registerNatives(env, module, reinterpret_cast<void*>(&logError)) == 0) {
-    logError(L"registering helper dll failed");
+  if (registerNatives(env, module, reinterpret_cast<void*>(static_cast<void (*)(const wchar_t*, ...)>(&logError))) == 0) {
+    logError("registering helper dll failed");
     callInitFromLauncher(false);
   }
 }
@@ -110,7 +124,7 @@ bool assembleLaunch(const ArgumentVector& arguments, VmOptionList& options,
 }
 
 bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain) {
-  logMessage(L"launching program");
+  logMessage("launching program");
   std::vector<std::string> properties = processLaunchProperties();
 
   WinLaunchSystem system;

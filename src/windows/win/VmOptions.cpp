@@ -39,7 +39,7 @@ void WinLaunchSystem::closeOptionsFile(void* file) { fclose(static_cast<FILE*>(f
 // only a conversion that fails as a whole is a failure.
 bool WinLaunchSystem::toNarrow(const std::wstring& text, std::string& narrow) {
   if (narrowInCodePage(fileApiCodePage(), text, narrow, nullptr)) return true;
-  logError(L"vm option text not convertible to code page %u", fileApiCodePage());
+  logError("vm option text not convertible to code page %u", fileApiCodePage());
   return false;
 }
 
@@ -60,7 +60,7 @@ void WinLaunchSystem::listDirectory(const std::string& pattern, std::vector<std:
   UniqueFind find(FindFirstFileA(pattern.c_str(), &data));
   DWORD err = GetLastError();
   if (!find) {
-    if (err != ERROR_FILE_NOT_FOUND) logError(L"FindFirstFileA %S failed (%d)", pattern.c_str(), static_cast<int>(err));
+    if (err != ERROR_FILE_NOT_FOUND) logError("FindFirstFileA %S failed (%d)", pattern.c_str(), static_cast<int>(err));
     return;
   }
   do {
@@ -75,7 +75,7 @@ EnvLookup WinLaunchSystem::environmentVariable(const std::string& name, std::str
   DWORD err = GetLastError();
   if (n == 0 && err == ERROR_ENVVAR_NOT_FOUND) return EnvLookup::NotFound;
   if (n == 0 && err != 0) {
-    logError(L"GetEnvironmentVariableA %S failed (%d)", name.c_str(), static_cast<int>(err));
+    logError("GetEnvironmentVariableA %S failed (%d)", name.c_str(), static_cast<int>(err));
     return EnvLookup::Failed;
   }
   if (n >= buffer.size()) {
@@ -83,7 +83,7 @@ EnvLookup WinLaunchSystem::environmentVariable(const std::string& name, std::str
     buffer.resize(n);
     DWORD again = GetEnvironmentVariableA(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
     if (again == 0 || again >= buffer.size()) return EnvLookup::Failed;
-    logError(L"environment variable %S too long (%d bytes), cut to %d", name.c_str(), static_cast<int>(again),
+    logError("environment variable %S too long (%d bytes), cut to %d", name.c_str(), static_cast<int>(again),
              static_cast<int>(kOptionBufferSize - 1));
     n = static_cast<DWORD>(kOptionBufferSize - 1);
   }

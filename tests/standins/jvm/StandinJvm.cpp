@@ -28,6 +28,8 @@
 //     main-throws        main leaves an IllegalStateException pending
 //     main-stdin         main reads standard input until the line "0" (or its
 //                        end), recording each line, then returns
+//     ignore-stop        after main-stdin's reading, main records "stop ignored"
+//                        and never returns (an application that hangs on stop)
 //     firstrun-false     FirstRun.firstRun returns false (true otherwise)
 //     firstrun-throws    FirstRun.firstRun leaves an exception pending
 //     null-array         NewObjectArray returns null
@@ -232,6 +234,10 @@ void runMain(jobjectArray array) {
       if (line == "0") break;
       line.clear();
     }
+  }
+  if (behaviour("ignore-stop")) {
+    record("stop ignored");
+    Sleep(INFINITE);
   }
   if (behaviour("main-throws")) raise("java.lang.IllegalStateException", "thrown by the stand-in main");
 }

@@ -1,6 +1,8 @@
 // A stand-in for a Java runtime's unpack200.exe: appends its command line to
 // "unpack200.txt" beside itself, copies the packed file's bytes to the jar
-// and, given -r, removes the packed file, as the real tool does.
+// and, given -r, removes the packed file, as the real tool does. A file
+// "unpack200.exit" beside it makes it a broken tool: it writes nothing and
+// exits with the number that file holds.
 // Usage: unpack200.exe [-r] <packed file> <jar>
 #include <windows.h>
 
@@ -12,10 +14,17 @@ int main(int argc, char** argv) {
   char path[MAX_PATH * 4];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   std::string log(path, n);
-  log = log.substr(0, log.find_last_of('\\') + 1) + "unpack200.txt";
+  std::string folder = log.substr(0, log.find_last_of('\\') + 1);
+  log = folder + "unpack200.txt";
   if (FILE* f = std::fopen(log.c_str(), "ab")) {
     std::fprintf(f, "%s\n", GetCommandLineA());
     std::fclose(f);
+  }
+  if (FILE* f = std::fopen((folder + "unpack200.exit").c_str(), "rb")) {
+    int code = 0;
+    if (std::fscanf(f, "%d", &code) != 1) code = 1;
+    std::fclose(f);
+    return code;
   }
   int i = 1;
   bool remove = false;
