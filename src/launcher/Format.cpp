@@ -104,8 +104,8 @@ std::string floatingField(const Directive& directive, char conversion, double va
   if (directive.space) f += ' ';
   if (directive.alt) f += '#';
   if (directive.zero) f += '0';
-  if (directive.width >= 0) f += std::to_string(directive.width);
-  if (directive.precision >= 0) f += "." + std::to_string(directive.precision);
+  if (directive.width >= 0) f += digitsOf(static_cast<uint64_t>(directive.width), 10, false);
+  if (directive.precision >= 0) f += "." + digitsOf(static_cast<uint64_t>(directive.precision), 10, false);
   f += conversion;
   int n = std::snprintf(nullptr, 0, f.c_str(), value);
   if (n <= 0) return std::string();
