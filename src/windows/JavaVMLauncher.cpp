@@ -1,5 +1,6 @@
 #include "windows/JavaVMLauncher.h"
 
+#include "launcher/Errors.h"
 #include "launcher/Format.h"
 #include "launcher/Log.h"
 #include "launcher/ProcessState.h"
@@ -169,7 +170,7 @@ bool createJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vect
   return true;
 }
 
-bool describeJavaException(bool printTrace) {
+bool describeJavaException(bool printTrace, std::wstring* thrown) {
   JNIEnv* env = jniEnv;
   jthrowable exception = (*env)->ExceptionOccurred(env);
   if (exception == nullptr) return true;
@@ -187,6 +188,7 @@ bool describeJavaException(bool printTrace) {
       std::wstring line(chars, chars + length);  // not terminated: the length counts
       (*env)->ReleaseStringChars(env, text, chars);
       logError("%s", line.c_str());
+      if (thrown != nullptr) *thrown = line;
     }
   }
   if ((*env)->ExceptionCheck(env)) (*env)->ExceptionClear(env);  // from toString itself
@@ -318,7 +320,10 @@ bool invokeMain(LaunchSystem& system, const ArgumentVector& arguments, std::opti
   logMessage("calling main");
   (*env)->CallStaticVoidMethod(env, cls, main, paramArray);
   logMessage("main returned");
-  return describeJavaException(true);
+  std::wstring thrown = L"an exception";
+  if (describeJavaException(true, &thrown)) return true;
+  reportServiceFailure(L"The application's main method ended with " + thrown);
+  return false;
 }
 
 bool runJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<std::string>& properties,

@@ -19,25 +19,11 @@
 #include "payload/ConfigStore.h"
 #include "payload/Extraction.h"
 #include "service/ServiceCommands.h"
+#include "service/win/EventLog.h"
 #include "windows/JavaVMLauncher.h"
 
 namespace wendle {
 namespace {
-
-std::wstring longForm(const std::wstring& path) {
-  std::wstring result;
-  if (!callWithBuffer(result, [&path](wchar_t* b, DWORD n) { return GetLongPathNameW(path.c_str(), b, n); }))
-    return path;
-  return result;
-}
-
-// The manager may hold the path quoted, in 8.3 form or in other case.
-bool namesThisExecutable(const std::string& commandLine) {
-  std::wstring named = longForm(toWide(commandLineExecutable(commandLine)));
-  std::wstring own = longForm(moduleFileNameW());
-  return CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), own.c_str(), static_cast<int>(own.size()),
-                              TRUE) == CSTR_EQUAL;
-}
 
 void writeLaunch(DiagnosisWriter& w, const ArgumentVector& arguments) {
   VmOptionList options;
@@ -70,7 +56,8 @@ void writeService(DiagnosisWriter& w) {
   w.field("startType", service.startType);
   w.field("account", service.account);
   w.field("commandLine", service.commandLine);
-  w.flag("runsThisExecutable", namesThisExecutable(service.commandLine));
+  // The manager may hold the path quoted, in 8.3 form or in other case.
+  w.flag("runsThisExecutable", namesThisExecutable(commandLineExecutable(service.commandLine)));
   w.endObject();
 }
 

@@ -16,6 +16,7 @@
 #include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "service/ServiceCommands.h"
+#include "service/win/EventLog.h"
 #include "service/win/ServiceHost.h"
 
 namespace wendle {
@@ -104,6 +105,8 @@ int launcherEntry(const std::string& tail) {
   switch (mode) {
     case RunMode::ServiceChild:
       logMessage("running as service child");
+      // The host passes the name the service runs under first.
+      if (!args.empty()) reportFailuresUnder(args[0]);
       launchApplication(args, true);
       break;
     case RunMode::ConsoleRun:
