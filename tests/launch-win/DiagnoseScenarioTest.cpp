@@ -207,6 +207,25 @@ TEST_F(Diagnose, NoRuntimeAtAll) {
   EXPECT_FALSE(hasLine(r.out, "vm options:"));
 }
 
+// A service child reports its failure to the event log under the name the
+// service runs under (its first argument): the reporter's log line shows the
+// entry (Wine's event log only traces it). The diagnosis and a console run
+// write none.
+TEST_F(Diagnose, OnlyAServiceStartReportsItsFailureToTheEventLog) {
+  set(keys::kJvmLocations, "");
+  RunResult start = diagnose(L"TypedName first __sdx_restart", options());
+  EXPECT_EQ(start.exitCode, 1u);
+  EXPECT_NE(start.err.find("No suitable Java runtime (64)."), std::string::npos) << start.err;
+  EXPECT_TRUE(start.logHasLine(L"event log entry under TypedName: No suitable Java runtime (64).")) << start.err;
+  EXPECT_FALSE(start.logContains(L"RegisterEventSource failed")) << start.err;
+  EXPECT_FALSE(start.logContains(L"ReportEvent failed")) << start.err;
+  for (const wchar_t* arguments : {L"/diagnose", L"/run"}) {
+    RunResult r = diagnose(arguments, options());
+    EXPECT_NE(r.err.find("No suitable Java runtime (64)."), std::string::npos) << r.err;
+    EXPECT_FALSE(r.logContains(L"event log entry")) << toUtf8(arguments);
+  }
+}
+
 TEST_F(Diagnose, AJvmDllWithoutTheEntryEndsTheSearchAsChosen) {
   std::string bad = lower(p(makeRuntime(L"noentry", "17.0.9", WENDLE_STANDIN_HELPER_DLL)));
   std::string good = lower(p(makeRuntime(L"good", "17.0.9")));
