@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "payload/PayloadWriter.h"
 
 namespace {

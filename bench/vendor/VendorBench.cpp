@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Runs.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "payload/PayloadWriter.h"
 
 using namespace wendle;

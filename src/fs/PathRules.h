@@ -1,8 +1,9 @@
 // Pure path rules shared by every platform.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "base/FileText.h"
 
 namespace wendle {
 
@@ -20,11 +21,6 @@ void lowerCaseAsciiW(std::wstring& path);
 
 // True for "X:\", "X:\." and "X:\.\." (drive roots).
 bool isDriveRootW(const std::wstring& path);
-
-// Tells whether a byte is the lead byte of a double-byte character in the code
-// page of a narrow text (Windows: IsDBCSLeadByteEx). Empty: a single-byte or
-// UTF-8 code page, where no byte of a longer character equals '\\' or '/'.
-using LeadBytePredicate = std::function<bool(unsigned char)>;
 
 // The byte positions of the first and the last '\\' (or '/' when slashToo) that
 // is a character of its own, walking the text character by character, so that

@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FileText.h"
 #include "fs/PathRules.h"
 
 namespace wendle {
-
-// The running executable's path as GetModuleFileNameW reports it (not cached).
-std::wstring moduleFileNameW();
 
 // Cached on first use; backslashes collapsed.
 const std::string& getModulePath();    // long form when representable, else short form
@@ -44,21 +42,5 @@ bool fileExistsW(const std::wstring& path);
 // last-write time as a FILETIME value when not null.
 bool findFile(const std::string& path, uint64_t* lastWrite);
 bool findFileW(const std::wstring& path, uint64_t* lastWrite);
-
-// The code page of the Windows file functions: ANSI, or OEM when the file
-// functions are set to OEM.
-unsigned fileApiCodePage();
-// Its lead bytes (for cutting narrow paths by characters, PathRules.h).
-LeadBytePredicate fileApiLeadBytePredicate();
-
-// Conversions with the file-API code page (fs/win/CodePages.h has the rules).
-// toWide: a text that cannot be converted comes back widened byte by byte (and
-// the failure is logged). toNarrow: usedDefault (when not null) tells whether
-// a character had no narrow form; a failed conversion sets it and returns an
-// empty text, so that no caller takes the empty text as the lossless result.
-std::wstring toWide(const std::string& narrow);
-std::string toNarrow(const std::wstring& wide, bool* usedDefault);
-// The same conversion for the embedded-name rule: false when it fails.
-bool fileApiToWide(const std::string& narrow, std::wstring& wide);
 
 }  // namespace wendle

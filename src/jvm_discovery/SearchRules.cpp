@@ -1,8 +1,8 @@
 #include "jvm_discovery/SearchRules.h"
 
 
+#include "base/ConfigKeys.h"
 #include "jvm_discovery/VersionRules.h"
-#include "payload/ConfigKeys.h"
 
 namespace wendle {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "base/Log.h"
 #include "jvm_discovery/Refusal.h"
-#include "launcher/Log.h"
 
 namespace wendle {
 namespace {

@@ -1,6 +1,6 @@
 #include "launcher/Diagnosis.h"
 
-#include "launcher/Format.h"
+#include "base/Format.h"
 
 namespace wendle {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/CommandLine.h"
+#include "base/CommandLine.h"
 
 namespace wendle {
 

@@ -4,7 +4,7 @@
 // launcher/win/Startup.cpp.
 #pragma once
 
-#include "launcher/CommandLine.h"
+#include "base/CommandLine.h"
 
 namespace wendle {
 

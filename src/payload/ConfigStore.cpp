@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "launcher/Format.h"
-#include "launcher/Log.h"
+#include "base/Format.h"
+#include "base/Log.h"
 #include "payload/Locale.h"
 #include "payload/PayloadFormat.h"
 

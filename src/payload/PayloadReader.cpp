@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "launcher/Log.h"
+#include "base/Log.h"
 #include "payload/PayloadFormat.h"
 
 namespace wendle {

@@ -1,6 +1,6 @@
 #include "service/DependencyList.h"
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {

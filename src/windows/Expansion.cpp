@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "launcher/Format.h"
-#include "launcher/Log.h"
+#include "base/Format.h"
+#include "base/Log.h"
 
 namespace wendle {
 

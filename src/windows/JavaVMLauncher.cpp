@@ -1,10 +1,10 @@
 #include "windows/JavaVMLauncher.h"
 
-#include "launcher/Errors.h"
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
 #include "payload/ConfigStore.h"
 #include "windows/Expansion.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "jvm_discovery/JvmLibrary.h"
-#include "launcher/CommandLine.h"
+#include "base/CommandLine.h"
 #include "windows/Jni.h"
+#include "windows/JvmLibrary.h"
 #include "windows/VmOptions.h"
 
 namespace wendle {

@@ -64,9 +64,6 @@ struct JavaVMInitArgs {
   jboolean ignoreUnrecognized;
 };
 
-// jint JNI_CreateJavaVM(JavaVM** vm, void** env, void* args), exported by the runtime library.
-using CreateJavaVMFn = jint (*)(JavaVM** vm, void** env, void* args);
-
 struct JNINativeInterface {
   void* reserved0;
   void* reserved1;

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
 #include "payload/ConfigStore.h"
 #include "payload/Locale.h"
 #include "windows/Expansion.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/CommandLine.h"
+#include "base/CommandLine.h"
 
 namespace wendle {
 

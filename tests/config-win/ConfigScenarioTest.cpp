@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "support/Scenario.h"
 
 namespace wendle::test {

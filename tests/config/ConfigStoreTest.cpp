@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Log.h"
+#include "base/Log.h"
 #include "payload/ByteSource.h"
 #include "payload/ConfigStore.h"
 #include "payload/Locale.h"

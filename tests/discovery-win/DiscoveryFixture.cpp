@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "jvm_discovery/JvmLibrary.h"
-#include "launcher/Errors.h"
+#include "base/Errors.h"
 #include "payload/ConfigStore.h"
 #include "support/Scenario.h"
+#include "windows/JvmLibrary.h"
 
 namespace wendle::test {
 namespace {

@@ -5,10 +5,9 @@
 #include <cstdlib>
 
 #include "DiscoveryFixture.h"
+#include "base/ConfigKeys.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle::test {

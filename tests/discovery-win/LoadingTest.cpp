@@ -4,11 +4,10 @@
 #include <cstdlib>
 
 #include "DiscoveryFixture.h"
+#include "base/ConfigKeys.h"
 #include "fs/Paths.h"
-#include "jvm_discovery/JvmLibrary.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/ConfigKeys.h"
+#include "windows/JvmLibrary.h"
 
 namespace wendle::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "DiscoveryFixture.h"
+#include "base/ConfigKeys.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "payload/ConfigKeys.h"
 
 namespace wendle::test {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "DiscoveryFixture.h"
+#include "base/ConfigKeys.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "payload/ConfigKeys.h"
 
 namespace wendle::test {
 namespace {

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "DiscoveryFixture.h"
+#include "base/ConfigKeys.h"
 #include "discovery/ReleaseFixtures.h"
 #include "fs/Paths.h"
-#include "jvm_discovery/JvmLibrary.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
+#include "windows/JvmLibrary.h"
 
 namespace wendle::test {
 namespace {

@@ -2,10 +2,10 @@
 // and the wording of a refused candidate.
 #include <gtest/gtest.h>
 
+#include "discovery/ReleaseFixtures.h"
 #include "jvm_discovery/Refusal.h"
 #include "jvm_discovery/RuntimeRelease.h"
 #include "jvm_discovery/VendorRegistrations.h"
-#include "discovery/ReleaseFixtures.h"
 
 namespace wendle {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "support/Scenario.h"
 
 namespace wendle::test {

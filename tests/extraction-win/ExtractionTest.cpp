@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Errors.h"
-#include "launcher/ProcessState.h"
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/ProcessState.h"
 #include "payload/ByteSource.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "payload/PayloadFormat.h"
 #include "support/LogCapture.h"

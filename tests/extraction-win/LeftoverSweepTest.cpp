@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/win/Handles.h"
+#include "base/win/Handles.h"
 #include "payload/Leftovers.h"
 #include "payload/win/LeftoverSweep.h"
 #include "support/LogCapture.h"

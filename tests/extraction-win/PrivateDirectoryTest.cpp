@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "base/ProcessState.h"
 #include "fs/AccessRules.h"
 #include "fs/win/Security.h"
-#include "launcher/ProcessState.h"
 #include "payload/Extraction.h"
 #include "support/LogCapture.h"
 

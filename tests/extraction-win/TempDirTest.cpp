@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ProcessState.h"
 #include "fs/Paths.h"
-#include "launcher/ProcessState.h"
 
 namespace wendle {
 namespace {

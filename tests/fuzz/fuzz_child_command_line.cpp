@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/CommandLine.h"
 #include "fuzz/FuzzInput.h"
-#include "launcher/CommandLine.h"
 #include "service/ChildCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/CommandLine.h"
 #include "fuzz/FuzzInput.h"
-#include "launcher/CommandLine.h"
 #include "launcher/Dispatch.h"
 #include "support/SplitModel.h"
 

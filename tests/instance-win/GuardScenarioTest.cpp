@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/win/Handles.h"
 #include "instance-win/InstanceTestSupport.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 #include "support/Scenario.h"
 
 #ifndef WENDLE_STANDIN_JVM_DLL

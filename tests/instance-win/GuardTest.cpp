@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "instance/win/SingleInstance.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "support/LogCapture.h"
 

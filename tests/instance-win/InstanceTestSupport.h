@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/win/Handles.h"
+#include "base/win/Handles.h"
 #include "support/Scenario.h"
 
 namespace wendle::test {

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Format.h"
+#include "base/win/Handles.h"
 #include "instance-win/InstanceTestSupport.h"
-#include "launcher/Format.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 #include "support/Scenario.h"
 
 #ifndef WENDLE_WINDOW_HOST

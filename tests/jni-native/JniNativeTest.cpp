@@ -14,8 +14,8 @@
 #include <functional>
 #include <sstream>
 
+#include "base/ConfigKeys.h"
 #include "launch/LaunchFixture.h"
-#include "payload/ConfigKeys.h"
 #include "windows/JavaVMLauncher.h"
 
 namespace wendle {

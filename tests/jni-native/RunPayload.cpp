@@ -15,10 +15,10 @@
 #include <iterator>
 #include <string>
 
+#include "base/ConfigKeys.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
 #include "launch/FakeLaunchSystem.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "payload/PayloadReader.h"
 #include "windows/JavaVMLauncher.h"

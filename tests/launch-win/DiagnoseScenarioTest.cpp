@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "support/JsonValue.h"
 #include "support/Scenario.h"
 

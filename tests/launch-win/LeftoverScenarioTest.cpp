@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "support/Scenario.h"
 
 namespace wendle::test {

@@ -2,8 +2,8 @@
 // "-J" arguments, locale options, -Xrs, and the class path with its directives.
 #include <gtest/gtest.h>
 
+#include "base/ConfigKeys.h"
 #include "launch/LaunchFixture.h"
-#include "payload/ConfigKeys.h"
 #include "windows/VmOptions.h"
 
 namespace wendle {

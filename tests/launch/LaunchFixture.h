@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ProcessState.h"
 #include "launch/FakeLaunchSystem.h"
-#include "launcher/ProcessState.h"
 #include "payload/ConfigStore.h"
 #include "payload/Locale.h"
 #include "support/LogCapture.h"

@@ -1,8 +1,8 @@
 // The main-method argument protocol and the launch system properties.
 #include <gtest/gtest.h>
 
+#include "base/ConfigKeys.h"
 #include "launch/LaunchFixture.h"
-#include "payload/ConfigKeys.h"
 #include "windows/JavaVMLauncher.h"
 
 namespace wendle {

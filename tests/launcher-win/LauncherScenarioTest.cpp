@@ -2,7 +2,7 @@
 // the service child marker and the dispatcher attempt.
 #include <gtest/gtest.h>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "support/Scenario.h"
 
 namespace wendle::test {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "support/Scenario.h"
 
 namespace wendle::test {

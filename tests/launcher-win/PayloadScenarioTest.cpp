@@ -3,7 +3,7 @@
 // headless Wine refuses at once), so the texts are checked in the log.
 #include <gtest/gtest.h>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "payload/PayloadFormat.h"
 #include "support/Scenario.h"
 

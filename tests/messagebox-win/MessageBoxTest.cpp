@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "payload/PayloadFormat.h"
 #include "support/Scenario.h"
 

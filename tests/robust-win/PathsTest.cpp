@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
+#include "base/win/CodePages.h"
 #include "fs/Paths.h"
-#include "fs/win/CodePages.h"
 #include "payload/ByteSource.h"
 #include "payload/Extraction.h"
 #include "payload/PayloadReader.h"

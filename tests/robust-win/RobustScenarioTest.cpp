@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "support/Scenario.h"
 
 namespace wendle::test {

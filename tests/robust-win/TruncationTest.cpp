@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ConfigKeys.h"
 #include "payload/ByteSource.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "payload/PayloadReader.h"
 #include "payload/PayloadWriter.h"

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/win/Handles.h"
-#include "launcher/win/LaunchSteps.h"
+#include "base/win/Handles.h"
 #include "service/win/ServiceControl.h"
 #include "service/win/ServiceHost.h"
 #include "support/LogCapture.h"

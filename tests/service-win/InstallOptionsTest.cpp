@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
+#include "base/ProcessState.h"
+#include "base/win/Handles.h"
 #include "service/win/InstallOptions.h"
 
 namespace wendle::test {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ServiceScenario.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 
 namespace wendle::test {
 namespace {

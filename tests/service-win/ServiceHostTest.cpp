@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ServiceScenario.h"
-#include "launcher/win/Handles.h"
+#include "base/win/Handles.h"
 
 namespace wendle::test {
 namespace {

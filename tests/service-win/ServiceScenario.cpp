@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
+#include "base/win/Handles.h"
 
 namespace wendle::test {
 namespace {

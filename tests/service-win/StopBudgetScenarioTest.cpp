@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ServiceScenario.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
+#include "base/win/Handles.h"
 
 namespace wendle::test {
 namespace {

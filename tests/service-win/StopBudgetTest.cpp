@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/win/Handles.h"
+#include "base/win/Handles.h"
 #include "service/win/InstallOptions.h"
 #include "service/win/ServiceControl.h"
 #include "service/win/ServiceHost.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/CommandLine.h"
+#include "base/CommandLine.h"
 #include "service/ChildCommandLine.h"
 
 namespace wendle {

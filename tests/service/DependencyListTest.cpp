@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "service/DependencyList.h"
 

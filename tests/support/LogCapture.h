@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Format.h"
-#include "launcher/Log.h"
+#include "base/Format.h"
+#include "base/Log.h"
 
 namespace wendle::test {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 
 #ifndef WENDLE_STUB
 #error "WENDLE_STUB must name the launcher stub"

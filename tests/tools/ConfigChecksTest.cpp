@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "GenTestSupport.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 
 namespace wendle::gen::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GenTestSupport.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 
 namespace wendle::gen::test {
 namespace {

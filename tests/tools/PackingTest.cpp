@@ -4,8 +4,8 @@
 #include "GenTestSupport.h"
 #include "Packing.h"
 #include "Schema.h"
-#include "launcher/CommandLine.h"
-#include "payload/ConfigKeys.h"
+#include "base/CommandLine.h"
+#include "base/ConfigKeys.h"
 #include "windows/Expansion.h"
 
 namespace wendle::gen::test {

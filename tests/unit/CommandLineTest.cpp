@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launcher/CommandLine.h"
+#include "base/CommandLine.h"
 
 namespace wendle {
 namespace {

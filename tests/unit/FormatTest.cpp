@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Format.h"
+#include "base/Format.h"
 
 namespace wendle {
 namespace {

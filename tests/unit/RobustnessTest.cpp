@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "launcher/CommandLine.h"
+#include "base/CommandLine.h"
 #include "launcher/Dispatch.h"
 #include "payload/ConfigStore.h"
 #include "payload/PayloadWriter.h"

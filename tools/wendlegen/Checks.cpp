@@ -8,8 +8,8 @@
 
 #include "ArchiveEntries.h"
 #include "Text.h"
+#include "base/ConfigKeys.h"
 #include "jvm_discovery/VersionRules.h"
-#include "payload/ConfigKeys.h"
 #include "service/ServiceOptions.h"
 #include "windows/Expansion.h"
 

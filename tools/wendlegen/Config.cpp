@@ -17,7 +17,7 @@
 #include "ReplaceFile.h"
 #include "Schema.h"
 #include "Text.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 
 namespace wendle::gen {
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "Packing.h"
 #include "Schema.h"
 #include "Text.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "payload/PayloadFormat.h"
 #include "payload/PayloadReader.h"

@@ -1,6 +1,6 @@
 #include "Schema.h"
 
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
 
 namespace wendle::gen {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "launcher/win/Handles.h"
+#include "base/win/Handles.h"
 
 namespace wendle {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "fs/win/BufferCall.h"
-#include "fs/win/CodePages.h"
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/win/BufferCall.h"
+#include "base/win/CodePages.h"
+#include "base/win/Handles.h"
 
 namespace wendle {
 namespace {
@@ -100,53 +100,6 @@ void fillExeDirs() {
 }
 
 }  // namespace
-
-std::wstring moduleFileNameW() {
-  std::wstring file;
-  if (!callWithBuffer<wchar_t>(file, [](wchar_t* b, DWORD n) {
-        DWORD r = GetModuleFileNameW(nullptr, b, n);
-        return r >= n ? n : r;  // a cut name reports the full buffer: grow
-      })) {
-    DWORD err = GetLastError();
-    logError("GetModuleFileNameW failed (%d)", static_cast<int>(err));
-  }
-  return file;
-}
-
-unsigned fileApiCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
-
-LeadBytePredicate fileApiLeadBytePredicate() {
-  UINT cp = fileApiCodePage();
-  CPINFO info{};
-  // Only double-byte code pages have lead bytes; UTF-8 and single-byte ones need no walk.
-  if (!GetCPInfo(cp, &info) || info.MaxCharSize != 2) return nullptr;
-  return [cp](unsigned char b) { return IsDBCSLeadByteEx(cp, b) != FALSE; };
-}
-
-bool fileApiToWide(const std::string& narrow, std::wstring& wide) {
-  return wideFromCodePage(fileApiCodePage(), narrow, wide);
-}
-
-std::wstring toWide(const std::string& narrow) {
-  std::wstring out;
-  if (!wideFromCodePage(fileApiCodePage(), narrow, out)) {
-    DWORD err = GetLastError();
-    logError("MultiByteToWideChar failed (%d)", static_cast<int>(err));
-    out = widenBytes(narrow);
-  }
-  return out;
-}
-
-std::string toNarrow(const std::wstring& wide, bool* usedDefault) {
-  std::string out;
-  bool lossy = false;
-  if (!narrowInCodePage(fileApiCodePage(), wide, out, &lossy)) {
-    DWORD err = GetLastError();
-    logError("WideCharToMultiByte failed (%d)", static_cast<int>(err));
-  }
-  if (usedDefault) *usedDefault = lossy;
-  return out;
-}
 
 const std::string& getModulePath() {
   fillModulePaths();

@@ -3,8 +3,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include "launcher/Format.h"
-#include "launcher/win/Handles.h"
+#include "base/Format.h"
+#include "base/win/Handles.h"
 
 namespace wendle {
 namespace {

@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/BufferCall.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
-#include "fs/win/BufferCall.h"
 #include "fs/win/Security.h"
-#include "launcher/Errors.h"
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 
 namespace wendle {
 namespace {

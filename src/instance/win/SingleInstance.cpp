@@ -4,14 +4,14 @@
 
 #include <aclapi.h>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "fs/win/Security.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/ConfigKeys.h"
+#include "instance/win/SingleInstance.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {

@@ -1,7 +1,7 @@
 // The single-instance guard on Windows: the named semaphore, the per-user
 // process-id record and the raising of a running instance's windows.
-// checkSingleInstance (launcher/win/LaunchSteps.h) runs guardInstance with the
-// launcher's own instance key.
+// checkSingleInstance, a launch step, runs guardInstance with the launcher's
+// own instance key.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,10 @@
 #include "instance/InstanceGuard.h"
 
 namespace wendle {
+
+// The launch step: returns when this instance may run; ends the launcher with 0 otherwise.
+void checkSingleInstance();
+
 
 // The instance key of this launcher: its own narrow path made full, lower-cased
 // and with backslash runs collapsed.

@@ -1,5 +1,5 @@
+#include "base/Log.h"
 #include "instance/win/SingleInstance.h"
-#include "launcher/Log.h"
 
 namespace wendle {
 namespace {

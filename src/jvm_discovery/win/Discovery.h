@@ -13,9 +13,14 @@
 #include "jvm_discovery/Refusal.h"
 #include "jvm_discovery/SearchRules.h"
 #include "jvm_discovery/VersionRules.h"
-#include "launcher/Diagnosis.h"
 
 namespace wendle {
+
+// --- The launch steps of this room, in the order the launch driver calls them
+// Puts the configured native library directories in front of PATH.
+void setNativeLibraryPath();
+// Finds a Java runtime and loads its library; false after its messages were shown.
+bool LoadDLL();
 
 // --- Version cache (HKEY_CURRENT_USER "SOFTWARE\brackwater\wendle\jvms\<path with />")
 // The registry key of a canonical java executable path; empty when the path
@@ -55,8 +60,16 @@ void logRefusal(const std::string& candidate, const std::string& version, Refusa
 void logRuntimeRefusal(const std::string& javaExe, const std::string& version, Refusal reason);
 // A diagnosis of the search: while searchReport is set, every refused
 // candidate (through logRefusal) and the chosen one (reportChosenRuntime) are
-// written to it, with the step that found them and how their version was obtained.
-extern DiagnosisWriter* searchReport;
+// handed to it, with the step that found them and how their version was obtained.
+struct SearchCandidate {
+  const char* source;
+  const std::string& path;
+  const std::string& version;
+  const char* versionFrom;  // empty when the version is not known
+  const std::string& refused;  // empty for a usable runtime
+  bool chosen;
+};
+extern void (*searchReport)(const SearchCandidate& candidate);
 extern const char* searchStep;     // set by searchJvm before each step
 extern const char* versionOrigin;  // set by checkJavaExe when it learns a version
 // The search's result, with why it cannot be used when its entry did not resolve.

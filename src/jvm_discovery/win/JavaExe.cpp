@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Log.h"
+#include "base/win/BufferCall.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "fs/TempDir.h"
-#include "fs/win/BufferCall.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {

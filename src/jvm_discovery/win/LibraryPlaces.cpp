@@ -1,9 +1,9 @@
 #include "jvm_discovery/win/LibraryPlaces.h"
 
+#include "base/Log.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/RuntimeLibraries.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
 
 namespace wendle {
 

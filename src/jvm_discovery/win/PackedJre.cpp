@@ -5,12 +5,12 @@
 
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 
 namespace wendle {
 namespace {

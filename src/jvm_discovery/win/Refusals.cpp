@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "base/ConfigKeys.h"
+#include "base/Log.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/RuntimeRelease.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/Log.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {
@@ -43,22 +43,14 @@ bool readReleaseFileVersion(const std::string& javaExe, std::string& version) {
   return false;
 }
 
-DiagnosisWriter* searchReport = nullptr;
+void (*searchReport)(const SearchCandidate& candidate) = nullptr;
 const char* searchStep = "";
 const char* versionOrigin = "";
 
 namespace {
 
 void reportCandidate(const std::string& path, const std::string& version, const std::string& refusal, bool chosen) {
-  DiagnosisWriter& w = *searchReport;
-  w.beginItem();
-  w.field("source", std::string(searchStep));
-  w.field("path", path);
-  w.field("version", version);
-  w.field("versionFrom", std::string(version.empty() ? "" : versionOrigin));
-  w.field("refused", refusal);
-  w.flag("chosen", chosen);
-  w.endItem();
+  searchReport({searchStep, path, version, version.empty() ? "" : versionOrigin, refusal, chosen});
 }
 
 }  // namespace

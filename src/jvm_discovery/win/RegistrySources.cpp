@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Log.h"
+#include "base/win/Handles.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {

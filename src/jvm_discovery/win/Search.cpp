@@ -6,14 +6,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/win/BufferCall.h"
 #include "fs/Paths.h"
-#include "fs/win/BufferCall.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "jvm_discovery/win/LibraryPlaces.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "windows/Expansion.h"
 

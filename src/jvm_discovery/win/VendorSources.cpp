@@ -5,11 +5,11 @@
 
 #include <utility>
 
+#include "base/ConfigKeys.h"
+#include "base/Log.h"
+#include "base/win/Handles.h"
 #include "jvm_discovery/VendorRegistrations.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {

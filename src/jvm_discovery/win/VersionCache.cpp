@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
-#include "launcher/win/Handles.h"
 
 namespace wendle {
 namespace {

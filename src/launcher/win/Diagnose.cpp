@@ -6,24 +6,38 @@
 #include <string>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/ProcessState.h"
+#include "base/win/BufferCall.h"
 #include "fs/Paths.h"
-#include "fs/win/BufferCall.h"
 #include "instance/win/SingleInstance.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "launcher/Diagnosis.h"
-#include "launcher/Errors.h"
-#include "launcher/ProcessState.h"
 #include "launcher/Startup.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "payload/Extraction.h"
 #include "service/ServiceCommands.h"
 #include "service/win/EventLog.h"
 #include "windows/JavaVMLauncher.h"
+#include "windows/win/WinLaunchSystem.h"
 
 namespace wendle {
 namespace {
+
+DiagnosisWriter* report = nullptr;  // the report under way, for the search's candidates
+
+void writeCandidate(const SearchCandidate& c) {
+  DiagnosisWriter& w = *report;
+  w.beginItem();
+  w.field("source", std::string(c.source));
+  w.field("path", c.path);
+  w.field("version", c.version);
+  w.field("versionFrom", std::string(c.versionFrom));
+  w.field("refused", c.refused);
+  w.flag("chosen", c.chosen);
+  w.endItem();
+}
 
 void writeLaunch(DiagnosisWriter& w, const ArgumentVector& arguments) {
   VmOptionList options;
@@ -81,7 +95,8 @@ void diagnoseApplication(ArgumentVector& arguments, bool json) {
   setNativeLibraryPath();
 
   w.beginList("javaRuntimeCandidates");
-  searchReport = &w;
+  report = &w;
+  searchReport = writeCandidate;
   bool usable = LoadDLL();
   searchReport = nullptr;
   w.endList();

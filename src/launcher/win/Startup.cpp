@@ -4,16 +4,19 @@
 
 #include <string>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
 #include "fs/Paths.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/ConfigKeys.h"
+#include "instance/win/SingleInstance.h"
+#include "jvm_discovery/win/Discovery.h"
 #include "payload/ConfigStore.h"
 #include "payload/Configuration.h"
 #include "payload/Extraction.h"
+#include "service/win/ServiceControl.h"
 #include "windows/Expansion.h"
+#include "windows/win/WinLaunchSystem.h"
 
 namespace wendle {
 namespace {

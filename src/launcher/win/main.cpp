@@ -5,16 +5,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/CommandLine.h"
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/LogFile.h"
 #include "fs/Paths.h"
-#include "launcher/CommandLine.h"
+#include "fs/TempDir.h"
 #include "launcher/Dispatch.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
 #include "launcher/Startup.h"
-#include "launcher/win/LogFile.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
+#include "payload/Extraction.h"
 #include "service/ServiceCommands.h"
 #include "service/win/EventLog.h"
 #include "service/win/ServiceHost.h"
@@ -132,7 +134,11 @@ int launcherEntry(const std::string& tail) {
 }  // namespace wendle
 
 int main() {
-  wendle::installFileLog();
+  // The base rooms' services that need the rooms above: the log's directory,
+  // the messages' texts and the clean-up on every exit.
+  wendle::installFileLog([] { return wendle::chooseTempDirW(false); });
+  wendle::setMessageSource(&wendle::getMessage);
+  wendle::setExitCleanup(&wendle::removeExtractionDir);
   const char* line = GetCommandLineA();
   return wendle::launcherEntry(wendle::commandTail(line ? line : ""));
 }

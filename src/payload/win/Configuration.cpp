@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Log.h"
 #include "payload/ConfigStore.h"
 #include "payload/Locale.h"
 #include "payload/PayloadReader.h"

@@ -7,17 +7,17 @@
 #include <ctime>
 #include <vector>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "fs/TempDir.h"
 #include "fs/win/FileIdentity.h"
 #include "fs/win/Security.h"
-#include "launcher/Errors.h"
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
 #include "payload/ByteSource.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
 #include "payload/EmbeddedNames.h"
 #include "payload/Leftovers.h"

@@ -9,11 +9,11 @@
 #include <windows.h>
 #include <aclapi.h>
 
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
 #include "fs/win/Security.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
 #include "payload/win/LeftoverSweep.h"
 
 namespace wendle {

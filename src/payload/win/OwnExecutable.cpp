@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
 
 namespace wendle {
 namespace {

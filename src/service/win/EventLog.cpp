@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/BufferCall.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
-#include "fs/win/BufferCall.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
 
 namespace wendle {
 namespace {

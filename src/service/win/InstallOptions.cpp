@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "fs/win/CodePages.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "payload/ConfigKeys.h"
+#include "base/ConfigKeys.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/CodePages.h"
 #include "payload/ConfigStore.h"
 
 namespace wendle {

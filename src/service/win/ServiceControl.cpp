@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/win/LaunchSteps.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "service/win/ServiceControl.h"
 
 namespace wendle {
 namespace {

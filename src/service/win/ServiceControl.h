@@ -15,9 +15,13 @@
 
 #include <windows.h>
 
-#include "launcher/win/Handles.h"
+#include "base/win/Handles.h"
 
 namespace wendle {
+
+// The service child's console control handler: answers every event as handled.
+BOOL WINAPI consoleControlHandler(DWORD event);
+
 
 class HostControl {
  public:

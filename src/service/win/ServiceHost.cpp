@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/CommandLine.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/ProcessState.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
-#include "launcher/CommandLine.h"
-#include "launcher/Errors.h"
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
-#include "launcher/win/Handles.h"
-#include "launcher/win/LaunchSteps.h"
 #include "service/ChildCommandLine.h"
 #include "service/win/EventLog.h"
 #include "service/win/InstallOptions.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/Format.h"
+#include "base/Log.h"
 #include "fs/AccessRules.h"
 #include "fs/Paths.h"
 #include "fs/win/Security.h"
-#include "launcher/Format.h"
-#include "launcher/Log.h"
 
 namespace wendle {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "windows/Expansion.h"
 
+#include "base/Log.h"
+#include "base/ProcessState.h"
 #include "fs/Paths.h"
 #include "fs/TempDir.h"
-#include "launcher/Log.h"
-#include "launcher/ProcessState.h"
 
 // The narrow environment block: with UNICODE the plain name means the wide one.
 #undef GetEnvironmentStrings

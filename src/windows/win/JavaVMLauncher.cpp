@@ -7,17 +7,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/ConfigKeys.h"
+#include "base/Errors.h"
+#include "base/Log.h"
+#include "base/win/BufferCall.h"
 #include "fs/Paths.h"
-#include "fs/win/BufferCall.h"
 #include "instance/InstanceGuard.h"
-#include "jvm_discovery/JvmLibrary.h"
-#include "launcher/Errors.h"
-#include "launcher/Log.h"
-#include "launcher/win/LaunchSteps.h"
-#include "payload/Leftovers.h"
-#include "payload/ConfigKeys.h"
 #include "payload/ConfigStore.h"
+#include "payload/Leftovers.h"
 #include "windows/JavaVMLauncher.h"
+#include "windows/JvmLibrary.h"
 #include "windows/win/WinLaunchSystem.h"
 
 

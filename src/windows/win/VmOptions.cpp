@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
+#include "base/Log.h"
+#include "base/win/CodePages.h"
+#include "base/win/Handles.h"
 #include "fs/Paths.h"
-#include "fs/win/CodePages.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
 #include "windows/Expansion.h"
 #include "windows/win/WinLaunchSystem.h"
 

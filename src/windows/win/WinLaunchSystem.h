@@ -4,9 +4,18 @@
 
 #include <windows.h>
 
+#include "base/CommandLine.h"
 #include "windows/VmOptions.h"
 
 namespace wendle {
+
+// The launch step: creates the JVM and calls the Java-side main; false when either failed.
+bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain);
+// The VM options and main arguments launchJvm would pass, without creating the
+// VM; false after a failure's message was shown.
+bool assembleLaunch(const ArgumentVector& arguments, VmOptionList& options,
+                    std::vector<std::u16string>& mainArguments);
+
 
 class WinLaunchSystem : public LaunchSystem {
  public:

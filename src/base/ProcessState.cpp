@@ -1,4 +1,4 @@
-#include "launcher/ProcessState.h"
+#include "base/ProcessState.h"
 
 namespace wendle {
 

@@ -1,12 +1,25 @@
 // Error reporting: shows a failure to the user (message box or standard error,
-// naming the log file when there is one) and ends the process after removing
-// the extraction directory. Implemented for Windows in launcher/win/Errors.cpp.
+// naming the log file when there is one) and ends the process after the
+// clean-up that the rooms above installed (the extraction directory's removal).
+// Implemented for Windows in base/win/Errors.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace wendle {
+
+// What error reporting takes from the rooms above it, installed by the entry
+// before anything can fail: the text of a message key (the configuration's
+// messages table) and the clean-up before the process ends. Until then a
+// message reads as empty text and nothing is cleaned up.
+using MessageSource = std::wstring (*)(int32_t key);
+using ExitCleanup = void (*)();
+void setMessageSource(MessageSource source);
+void setExitCleanup(ExitCleanup cleanup);
+// The installed source's text of key; empty without a source.
+std::wstring messageText(int32_t key);
 
 // True at process start; the configuration loader clears it unless the
 // launcher kind is 1 or 5. True: errors go to a message box, false: to stderr.
@@ -26,6 +39,7 @@ using FailureReporter = void (*)(const std::wstring& source, const std::wstring&
 extern FailureReporter failureReporter;
 extern std::wstring failureSource;
 void reportServiceFailure(const std::wstring& text);
+
 // getMessage(key) with its first "{0}" replaced by the argument (when given).
 void showErrorMessage(int key, const wchar_t* argument);
 void showErrorMessage(int key, const char* argument);

@@ -1,8 +1,8 @@
-#include "launcher/Log.h"
+#include "base/Log.h"
 
 #include <cstdarg>
 
-#include "launcher/Format.h"
+#include "base/Format.h"
 
 namespace wendle {
 namespace {

@@ -1,4 +1,4 @@
-#include "launcher/Format.h"
+#include "base/Format.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "launcher/Errors.h"
+#include "base/Errors.h"
 
 namespace wendle {
 

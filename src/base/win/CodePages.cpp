@@ -1,4 +1,9 @@
-#include "fs/win/CodePages.h"
+#include "base/win/CodePages.h"
+
+#include "base/FileText.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/win/BufferCall.h"
 
 namespace wendle {
 
@@ -57,6 +62,53 @@ bool wideFromCodePage(UINT codePage, const std::string& narrow, std::wstring& ou
     return false;
   }
   return true;
+}
+
+std::wstring moduleFileNameW() {
+  std::wstring file;
+  if (!callWithBuffer<wchar_t>(file, [](wchar_t* b, DWORD n) {
+        DWORD r = GetModuleFileNameW(nullptr, b, n);
+        return r >= n ? n : r;  // a cut name reports the full buffer: grow
+      })) {
+    DWORD err = GetLastError();
+    logError("GetModuleFileNameW failed (%d)", static_cast<int>(err));
+  }
+  return file;
+}
+
+unsigned fileApiCodePage() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
+
+LeadBytePredicate fileApiLeadBytePredicate() {
+  UINT cp = fileApiCodePage();
+  CPINFO info{};
+  // Only double-byte code pages have lead bytes; UTF-8 and single-byte ones need no walk.
+  if (!GetCPInfo(cp, &info) || info.MaxCharSize != 2) return nullptr;
+  return [cp](unsigned char b) { return IsDBCSLeadByteEx(cp, b) != FALSE; };
+}
+
+bool fileApiToWide(const std::string& narrow, std::wstring& wide) {
+  return wideFromCodePage(fileApiCodePage(), narrow, wide);
+}
+
+std::wstring toWide(const std::string& narrow) {
+  std::wstring out;
+  if (!wideFromCodePage(fileApiCodePage(), narrow, out)) {
+    DWORD err = GetLastError();
+    logError("MultiByteToWideChar failed (%d)", static_cast<int>(err));
+    out = widenBytes(narrow);
+  }
+  return out;
+}
+
+std::string toNarrow(const std::wstring& wide, bool* usedDefault) {
+  std::string out;
+  bool lossy = false;
+  if (!narrowInCodePage(fileApiCodePage(), wide, out, &lossy)) {
+    DWORD err = GetLastError();
+    logError("WideCharToMultiByte failed (%d)", static_cast<int>(err));
+  }
+  if (usedDefault) *usedDefault = lossy;
+  return out;
 }
 
 }  // namespace wendle

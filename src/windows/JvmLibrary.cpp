@@ -1,4 +1,4 @@
-#include "jvm_discovery/JvmLibrary.h"
+#include "windows/JvmLibrary.h"
 
 namespace wendle {
 

@@ -1,18 +1,20 @@
-#include "launcher/Errors.h"
+#include "base/Errors.h"
 
 #include <windows.h>
 
-#include "fs/Paths.h"
-#include "fs/win/BufferCall.h"
-#include "fs/win/CodePages.h"
-#include "launcher/Log.h"
-#include "launcher/win/LogFile.h"
-#include "payload/ConfigKeys.h"
-#include "payload/ConfigStore.h"
-#include "payload/Extraction.h"
+#include "base/ConfigKeys.h"
+#include "base/FileText.h"
+#include "base/Log.h"
+#include "base/win/BufferCall.h"
+#include "base/win/CodePages.h"
+#include "base/win/LogFile.h"
 
 namespace wendle {
 namespace {
+
+// Set by the entry before any other thread exists; read only afterwards.
+MessageSource messageSource = nullptr;
+ExitCleanup exitCleanup = nullptr;
 
 constexpr size_t kTextLimit = 6000;
 
@@ -44,6 +46,10 @@ void writeWide(DWORD which, const std::wstring& text) {
 
 }  // namespace
 
+void setMessageSource(MessageSource source) { messageSource = source; }
+void setExitCleanup(ExitCleanup cleanup) { exitCleanup = cleanup; }
+std::wstring messageText(int32_t key) { return messageSource ? messageSource(key) : std::wstring(); }
+
 void writeStdout(const std::wstring& text) { writeWide(STD_OUTPUT_HANDLE, text); }
 
 std::vector<std::wstring>* shownErrors = nullptr;
@@ -62,7 +68,7 @@ void showError(const std::wstring& text) {
   }
   composed = limited(composed);
   if (messageBoxMode) {
-    std::wstring caption = getMessage(keys::kMsgErrorCaption);
+    std::wstring caption = messageText(keys::kMsgErrorCaption);
     int r = MessageBoxW(nullptr, composed.c_str(), caption.c_str(), MB_ICONERROR);
     DWORD err = GetLastError();
     if (r == 0) logError("MessageBoxW failed (%d)", static_cast<int>(err));
@@ -72,7 +78,7 @@ void showError(const std::wstring& text) {
 }
 
 void showErrorMessage(int key, const wchar_t* argument) {
-  std::wstring message = getMessage(key);
+  std::wstring message = messageText(key);
   if (argument != nullptr) message = substituteFirst(message, limited(argument));
   showError(message);
 }
@@ -87,7 +93,7 @@ void showErrorMessage(int key, const char* argument) {
 }
 
 void exitLauncher(int code) {
-  removeExtractionDir();
+  if (exitCleanup) exitCleanup();
   ExitProcess(static_cast<UINT>(code));
 }
 

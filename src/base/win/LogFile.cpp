@@ -1,15 +1,14 @@
-#include "launcher/win/LogFile.h"
+#include "base/win/LogFile.h"
 
 #include <windows.h>
 
 #include <ctime>
 #include <string>
 
-#include "fs/Paths.h"
-#include "fs/TempDir.h"
-#include "launcher/Format.h"
-#include "launcher/Log.h"
-#include "launcher/win/Handles.h"
+#include "base/FileText.h"
+#include "base/Format.h"
+#include "base/Log.h"
+#include "base/win/Handles.h"
 
 namespace wendle {
 namespace {
@@ -44,7 +43,9 @@ bool envIsYes(const char* name) {
 
 class FileLog final : public LogBackend {
  public:
-  FileLog() { InitializeCriticalSection(&lock_); }
+  explicit FileLog(LogDirectoryFn chooseDirectory) : chooseDirectory_(chooseDirectory) {
+    InitializeCriticalSection(&lock_);
+  }
 
   bool enabled() override {
     EnterCriticalSection(&lock_);
@@ -103,13 +104,13 @@ class FileLog final : public LogBackend {
   }
 
   void initialiseFile() {
-    std::wstring dir = chooseTempDirW(false);
+    std::wstring dir = chooseDirectory_ ? chooseDirectory_() : std::wstring();
     if (dir.empty()) dir = L"c:\\";
     else if (dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
     DWORD err = 0;
     for (int n = 1; n <= kLastLogNumber && path_.empty(); ++n) {
       std::wstring candidate = formatW(L"%ssdx_nlog_%d.log", dir.c_str(), n);
-      if (fileExistsW(candidate)) continue;
+      if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
       if (create(candidate, err)) path_ = candidate;
       // Taken since the check: the next number. Any other failure: the fallback.
       else if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
@@ -125,6 +126,7 @@ class FileLog final : public LogBackend {
     writeTo(created_, header);
   }
 
+  LogDirectoryFn chooseDirectory_;
   CRITICAL_SECTION lock_;
   bool initialised_ = false;
   std::wstring path_;
@@ -135,9 +137,9 @@ FileLog* fileLog = nullptr;
 
 }  // namespace
 
-void installFileLog() {
+void installFileLog(LogDirectoryFn chooseDirectory) {
   if (fileLog == nullptr) {
-    fileLog = new FileLog();  // lives until the process ends
+    fileLog = new FileLog(chooseDirectory);  // lives until the process ends
     setLogBackend(fileLog);
   }
 }
