@@ -92,13 +92,8 @@ class Diagnose : public ::testing::Test {
     return false;
   }
 
+  // The search names runtimes by their canonical, lower-cased paths: expectations use asciiLower.
   std::string p(const std::wstring& wide) const { return toUtf8(wide); }
-  // The search names runtimes by their canonical, lower-cased paths.
-  static std::string lower(std::string text) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-  }
 
   // The candidates of a JSON report, one line each: "<source> <path> <version> (<how>): <refusal>",
   // with "chosen " in front of the chosen one.
@@ -106,7 +101,7 @@ class Diagnose : public ::testing::Test {
     Strings out;
     for (const JsonValue& c : v["javaRuntimeCandidates"].items) {
       std::string line = c["chosen"].boolean ? "chosen " : "";
-      line += p(c["source"].text) + " " + lower(p(c["path"].text));
+      line += p(c["source"].text) + " " + asciiLower(p(c["path"].text));
       if (!c["version"].text.empty()) line += " " + p(c["version"].text) + " (" + p(c["versionFrom"].text) + ")";
       if (!c["refused"].text.empty()) line += ": " + p(c["refused"].text);
       out.push_back(line);
@@ -131,7 +126,7 @@ class Diagnose : public ::testing::Test {
 
 TEST_F(Diagnose, ARuntimeFromEachKindOfSource) {
   std::wstring home = makeRuntime(L"jre", "17.0.9");
-  std::string h = lower(p(home));
+  std::string h = asciiLower(p(home));
   struct Case {
     const char* locations;
     std::map<std::wstring, std::optional<std::wstring>> env;
@@ -166,14 +161,14 @@ TEST_F(Diagnose, EveryRefusalWithItsReasonThenTheChosenRuntime) {
   set(keys::kMinJavaVersion, "11");
   set(keys::kMaxJavaVersion, "21");
   set(keys::kReleaseFile, "1");
-  std::string old = lower(p(makeRuntime(L"old", "1.8.0_292")));
-  std::string young = lower(p(makeRuntime(L"young", "22.0.1")));
+  std::string old = asciiLower(p(makeRuntime(L"old", "1.8.0_292")));
+  std::string young = asciiLower(p(makeRuntime(L"young", "22.0.1")));
   writeFileBytes(sc_.path(L"young\\release"), "JAVA_VERSION=\"22.0.1\"\n");
-  std::string ea = lower(p(makeRuntime(L"ea", "17-ea")));
-  std::string nodll = lower(p(makeRuntime(L"nodll", "17.0.1", "")));
-  std::string good = lower(p(makeRuntime(L"good", "17.0.9")));
+  std::string ea = asciiLower(p(makeRuntime(L"ea", "17-ea")));
+  std::string nodll = asciiLower(p(makeRuntime(L"nodll", "17.0.1", "")));
+  std::string good = asciiLower(p(makeRuntime(L"good", "17.0.9")));
   CreateDirectoryW(sc_.path(L"empty").c_str(), nullptr);
-  std::string empty = lower(p(sc_.path(L"empty")));
+  std::string empty = asciiLower(p(sc_.path(L"empty")));
   set(keys::kJvmLocations, "A" + old + ";A" + young + ";EEA_JAVA;A" + empty + ";A" + nodll + ";A" + good);
   RunOptions o = options();
   o.env[L"EA_JAVA"] = sc_.path(L"ea");
@@ -227,8 +222,8 @@ TEST_F(Diagnose, OnlyAServiceStartReportsItsFailureToTheEventLog) {
 }
 
 TEST_F(Diagnose, AJvmDllWithoutTheEntryEndsTheSearchAsChosen) {
-  std::string bad = lower(p(makeRuntime(L"noentry", "17.0.9", WENDLE_STANDIN_HELPER_DLL)));
-  std::string good = lower(p(makeRuntime(L"good", "17.0.9")));
+  std::string bad = asciiLower(p(makeRuntime(L"noentry", "17.0.9", WENDLE_STANDIN_HELPER_DLL)));
+  std::string good = asciiLower(p(makeRuntime(L"good", "17.0.9")));
   set(keys::kJvmLocations, "A" + bad + ";A" + good);
   RunResult r = diagnose(L"/diagnose --json", options());
   EXPECT_EQ(r.exitCode, 1u);
@@ -353,7 +348,7 @@ TEST_F(Diagnose, AnInstalledServiceOfAnotherExecutable) {
 // standard output; the failures are members as well as lines on standard error.
 TEST_F(Diagnose, JsonHoldsTheFactsOfTheText) {
   set(keys::kMinJavaVersion, "11");
-  std::string old = lower(p(makeRuntime(L"old", "1.8.0_292")));
+  std::string old = asciiLower(p(makeRuntime(L"old", "1.8.0_292")));
   std::wstring home = makeRuntime(L"jre", "17.0.9");
   set(keys::kJvmLocations, "A" + old + ";A" + p(home));
   set(keys::kClassPath, "A0lib\\missing.jar");

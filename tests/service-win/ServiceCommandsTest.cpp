@@ -49,12 +49,6 @@ std::string narrow(const std::wstring& w) {
   return std::string(w.begin(), w.end());
 }
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // The event source of a name, as the event log reads it.
 struct EventSource {
   bool found = false;
@@ -326,7 +320,7 @@ TEST_F(ServiceCommands, InstallRegistersTheEventSourceAndUninstallRemovesIt) {
     EXPECT_EQ(r.out, "Installed service '" + name + "'.\n");
     EventSource source = queryEventSource(name);
     EXPECT_TRUE(source.found) << name;
-    EXPECT_EQ(lower(source.messageFile), lower(narrow(svc_.scenario().path(L"svc.exe")))) << name;
+    EXPECT_EQ(asciiLower(source.messageFile), asciiLower(narrow(svc_.scenario().path(L"svc.exe")))) << name;
     EXPECT_EQ(source.types, static_cast<DWORD>(EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE |
                                                EVENTLOG_INFORMATION_TYPE));
     r = svc_.command(L"/uninstall" + typed);

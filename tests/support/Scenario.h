@@ -80,6 +80,8 @@ bool pathExists(const std::wstring& path);
 std::vector<std::wstring> listDir(const std::wstring& dir);  // names, without "." and ".."
 std::wstring fromUtf8(const std::string& bytes);
 std::string toUtf8(const std::wstring& text);
+// ASCII letters lower-cased (Windows paths compare without regard to case).
+std::string asciiLower(std::string text);
 // A Linux path (UTF-8) of the build tree as Wine sees it: drive Z: is the root.
 std::wstring hostPath(const std::string& linuxPath);
 void removeTree(const std::wstring& dir);  // links inside are removed as links, never entered
