@@ -4,7 +4,8 @@
 
 namespace wendle {
 namespace {
-const std::string kClassPathOption = "-Djava.class.path=";
+constexpr char kClassPathOption[] = "-Djava.class.path=";
+constexpr size_t kClassPathOptionLength = sizeof(kClassPathOption) - 1;
 }  // namespace
 
 void DiagnosisWriter::quoted(const std::wstring& text) {
@@ -114,9 +115,9 @@ std::wstring DiagnosisWriter::finish() {
 std::vector<std::string> classPathElements(const std::vector<std::string>& vmOptions) {
   std::vector<std::string> elements;
   for (const std::string& option : vmOptions) {
-    if (option.compare(0, kClassPathOption.size(), kClassPathOption) != 0) continue;
+    if (option.compare(0, kClassPathOptionLength, kClassPathOption) != 0) continue;
     elements.clear();  // the last setting wins, as in the VM
-    size_t start = kClassPathOption.size();
+    size_t start = kClassPathOptionLength;
     while (start <= option.size()) {
       size_t end = option.find(';', start);
       if (end == std::string::npos) end = option.size();

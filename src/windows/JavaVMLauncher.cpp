@@ -90,9 +90,9 @@ std::vector<std::string> launchSystemProperties(const LaunchPropertyInputs& in) 
   p.push_back("-Dwendle.moduleName=" + in.modulePath);
   p.push_back("-Dsun.java.command=" + in.modulePath);
   p.push_back("-Dwendle.tempDir=" + extractionDir);
-  p.push_back("-Dwendle.unextractedPosition=" + std::to_string(unextractedPosition));
+  p.push_back(formatA("-Dwendle.unextractedPosition=%u", static_cast<unsigned>(unextractedPosition)));
   p.push_back("-Djava.library.path=" + in.path);
-  if (!in.manpathSet) p.push_back("-Dwendle.consoleCodepage=cp" + std::to_string(in.consoleCodepage));
+  if (!in.manpathSet) p.push_back(formatA("-Dwendle.consoleCodepage=cp%u", in.consoleCodepage));
   return p;
 }
 
