@@ -210,6 +210,32 @@ TEST_F(JvmLaunch, ServiceChildGetsXrs) {
   EXPECT_TRUE(r.logHasLine(L"service: adding -Xrs"));
 }
 
+// A service child's failures after the runtime search go to the event log too,
+// under the name the service runs under; an exception that ended main is
+// named by its class and message. A console run writes no entries.
+TEST_F(JvmLaunch, ServiceChildFailuresGoToTheEventLog) {
+  const struct {
+    const char* words;
+    std::wstring entry;
+  } cases[] = {
+      // The search names the runtime by its canonical, lower-cased path.
+      {"fail-create", L"The Java virtual machine could not be created with the Java runtime in " +
+                          fromUtf8(asciiLower(utf8(javaHome_))) + L" (error -1)."},
+      {"no-method=main", L"Main method not found."},
+      {"main-throws",
+       L"The application's main method ended with java.lang.IllegalStateException: thrown by the stand-in main"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    RunResult r = launch(L"TypedName first __sdx_restart", c.words);
+    LAUNCH_OR_SKIP(r);
+    EXPECT_EQ(r.exitCode, 1u) << utf8(r.log);
+    EXPECT_TRUE(r.logHasLine(L"event log entry under TypedName: " + c.entry)) << utf8(r.log);
+    r = launch(L"/run", c.words);
+    EXPECT_FALSE(r.logContains(L"event log entry")) << utf8(r.log);
+  }
+}
+
 TEST_F(JvmLaunch, RedirectPathsInTheArguments) {
   set(keys::kRedirectStdout, "1");
   set(keys::kStdoutFile, "${launcher:sys.launcherDirectory}out.log");
