@@ -4,6 +4,20 @@ namespace wendle {
 
 bool messageBoxMode = true;
 
+namespace {
+// Constant-initialised, so they are null before any installer runs; set during
+// static initialisation, before any thread exists, and only read afterwards.
+MessageSource messageSource = nullptr;
+ExitCleanup exitCleanup = nullptr;
+}  // namespace
+
+void setMessageSource(MessageSource source) { messageSource = source; }
+void setExitCleanup(ExitCleanup cleanup) { exitCleanup = cleanup; }
+std::wstring messageText(int32_t key) { return messageSource ? messageSource(key) : std::wstring(); }
+void runExitCleanup() {
+  if (exitCleanup) exitCleanup();
+}
+
 FailureReporter failureReporter = nullptr;
 std::wstring failureSource;
 

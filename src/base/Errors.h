@@ -10,16 +10,20 @@
 
 namespace wendle {
 
-// What error reporting takes from the rooms above it, installed by the entry
-// before anything can fail: the text of a message key (the configuration's
-// messages table) and the clean-up before the process ends. Until then a
-// message reads as empty text and nothing is cleaned up.
+// What error reporting takes from the rooms above it: the text of a message
+// key and the clean-up before the process ends. The room that owns each
+// installs it while the program starts, before main, whenever its code is in
+// the program: payload/ConfigStore.cpp the messages table, and
+// payload/win/Extraction.cpp the removal of the extraction directory. Without
+// an installer a message reads as empty text and nothing is cleaned up.
 using MessageSource = std::wstring (*)(int32_t key);
 using ExitCleanup = void (*)();
 void setMessageSource(MessageSource source);
 void setExitCleanup(ExitCleanup cleanup);
 // The installed source's text of key; empty without a source.
 std::wstring messageText(int32_t key);
+// Runs the installed clean-up, if any.
+void runExitCleanup();
 
 // True at process start; the configuration loader clears it unless the
 // launcher kind is 1 or 5. True: errors go to a message box, false: to stderr.

@@ -1,3 +1,11 @@
+// Room base: beneath every other room, and includes none of them. It owns the
+// diagnostic log and its file, error reporting and the process's exit, the
+// formatter, the process-wide flags and texts, the argument vector and its
+// splitting, the handle types, the growing-buffer call, code-page conversion,
+// the key numbers of settings and messages, and the working text limit. What it
+// needs from above (message texts, the clean-up on exit, the log's directory)
+// the entry installs at start.
+//
 // The diagnostic log. Portable code logs through these functions; where the
 // lines go is decided by the installed backend (on Windows the numbered log
 // file, in host tests a capture). With no backend, or a backend that reports

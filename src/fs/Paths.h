@@ -1,3 +1,7 @@
+// Room fs (above base): the temporary directory, the executable's own paths,
+// path resolution and normalisation, existence tests, file identity and the
+// security descriptors of what the launcher creates.
+//
 // The executable's own path in both text forms, its directory, resolution of
 // paths relative to it, existence tests and normalisations. Narrow text is in
 // the code page of the Windows file functions; narrow normalisations convert

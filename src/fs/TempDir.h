@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include "base/Text.h"
 
 namespace wendle {
 
 // A candidate longer than this many characters is skipped.
-constexpr size_t kTempPathLimit = 6000;
+constexpr size_t kTempPathLimit = kTextBufferSize;
 
 // The first usable candidate; ends the launcher with message 1015 when none is.
 // In a service process a candidate is usable only when its owner is the

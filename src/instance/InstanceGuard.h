@@ -1,3 +1,6 @@
+// Room instance (above payload): the single-instance guard, the per-user
+// process-id record and the raising of a running instance's windows.
+//
 // The single-instance guard: the semaphore name every launch holds, and the
 // portable rules that build it. The Win32 side (checkSingleInstance, the
 // per-user process-id record, window raising) is in instance/win/.
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "fs/PathRules.h"
+#include "base/Text.h"
 
 namespace wendle {
 
@@ -20,7 +24,7 @@ namespace wendle {
 extern std::optional<std::string> instanceSemaphoreName;
 
 // A semaphore name is held in a buffer of this many bytes, terminator included.
-constexpr size_t kSemaphoreNameLimit = 6000;
+constexpr size_t kSemaphoreNameLimit = kTextBufferSize;
 // The numbered scheme tries 0, 1, ... up to this number and no further.
 constexpr uint32_t kHighestInstanceNumber = 100000;
 

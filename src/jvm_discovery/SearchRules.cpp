@@ -2,17 +2,11 @@
 
 
 #include "base/ConfigKeys.h"
+#include "base/Text.h"
 #include "jvm_discovery/VersionRules.h"
 
 namespace wendle {
 namespace {
-
-bool startsWith(const std::string& text, const char* prefix, size_t& rest) {
-  size_t n = std::char_traits<char>::length(prefix);
-  if (text.compare(0, n, prefix) != 0) return false;
-  rest = n;
-  return true;
-}
 
 char lowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -30,8 +24,9 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& suffix) {
 
 std::optional<std::string> versionFromVersionLine(const std::string& line) {
   size_t start = 0;
-  if (!startsWith(line, "java version \"", start) && !startsWith(line, "openjdk version \"", start))
-    return std::nullopt;
+  for (std::string_view head : {"java version \"", "openjdk version \""})
+    if (start == 0 && startsWith(line, head)) start = head.size();
+  if (start == 0) return std::nullopt;
   size_t close = line.find('"', start);
   if (close == std::string::npos) return std::nullopt;
   return line.substr(start, close - start);

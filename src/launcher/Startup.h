@@ -1,3 +1,7 @@
+// Room launcher (the top; nothing includes it): what the entry owns: the
+// entry and command dispatch, the startup sequence and the launch driver.
+// It installs what the rooms below take from above (base/Errors.h).
+//
 // The two drivers that fix the order of the launcher's work: the startup that
 // every process runs before it looks at its command line, and the launch of
 // the Java application in the run modes. Implemented for Windows in

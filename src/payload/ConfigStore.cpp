@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Log.h"
 #include "payload/Locale.h"
 #include "payload/PayloadFormat.h"
 
 namespace wendle {
+
+// Error reporting (base) shows the messages of this table.
+[[maybe_unused]] const bool messagesInstalled = (setMessageSource(&getMessage), true);
 namespace {
 
 // A section applies when its prefix equals that many leading bytes of the

@@ -1,3 +1,7 @@
+// Room payload (above fs): the payload appended to the executable, its reader
+// and writer, the configuration store, the locale table, the extraction of
+// embedded files into the per-run directory and the removal of leftovers.
+//
 // The configuration store: the settings table (key to narrow text) and the
 // messages table (key to UTF-16 text, adjusted by the locale override sections
 // that match the user's locale), filled once from the payload's configuration
@@ -10,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Text.h"
 #include "payload/PayloadReader.h"
 
 namespace wendle {
@@ -131,6 +136,5 @@ std::wstring getMessage(int32_t key);
 int32_t getConfigInt(int32_t key);
 
 // Working buffer size for texts, in characters.
-constexpr int32_t kTextBufferSize = 6000;
 
 }  // namespace wendle

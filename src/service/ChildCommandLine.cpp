@@ -1,10 +1,11 @@
 #include "service/ChildCommandLine.h"
 
 #include <cstring>
+#include "base/Text.h"
 
 namespace wendle {
 namespace {
-constexpr size_t kServiceNameLimit = 6000;
+constexpr size_t kServiceNameLimit = kTextBufferSize;
 }
 
 bool appendArgument(std::wstring& line, const std::wstring& text) {

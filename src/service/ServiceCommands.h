@@ -1,3 +1,6 @@
+// Room service (above payload): the service control commands, the service
+// host that supervises its child, and the path of a stop request.
+//
 // The service control commands; each returns the process exit code.
 #pragma once
 

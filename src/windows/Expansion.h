@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+
 namespace wendle {
 
 // The caller's buffer size in characters, terminator included: an expanded
 // text keeps at most limit - 1 characters. Working texts hold 6000 characters,
 // the program argument line (settings key 124) 2000.
-constexpr size_t kExpansionLimit = 6000;
+constexpr size_t kExpansionLimit = kTextBufferSize;
 constexpr size_t kArgumentLineLimit = 2000;
 // The tail of the text behind an occurrence moves through a scratch area of
 // this many characters, so no text grows past it whatever the caller's limit.

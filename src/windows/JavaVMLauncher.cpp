@@ -42,10 +42,6 @@ std::wstring redirectPath(LaunchSystem& system, int32_t flagKey, int32_t pathKey
   return system.fullPathW(path);
 }
 
-bool startsWith(const std::wstring& text, const wchar_t* prefix) {
-  return text.compare(0, wcslen(prefix), prefix) == 0;
-}
-
 // A failed class or method lookup leaves an exception pending; where the
 // launch goes on it must not be mistaken for one thrown by main later.
 void clearLookupFailure() {
@@ -128,7 +124,7 @@ std::vector<std::u16string> buildMainArguments(LaunchSystem& system, const Argum
   bool javaOptions = getConfigInt(keys::kJavaOptionArguments) != 0;
   for (size_t i = 1; i < arguments.size(); ++i) {
     if (javaOptions && startsWith(arguments[i], L"-J")) continue;
-    if (startsWith(arguments[i], L"-Dsun.locale.formatasdefault=")) continue;
+    if (startsWith(arguments[i], kFormatAsDefault)) continue;
     a.push_back(arguments[i]);
   }
   std::vector<std::u16string> out;

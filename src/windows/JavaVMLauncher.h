@@ -1,3 +1,7 @@
+// Room windows (above payload; uses instance, never the reverse): the JVM
+// launch: variable expansion, option files and option assembly, JVM creation
+// and the call of the Java-side main.
+//
 // Running the Java application in this process: the launch system properties,
 // JVM creation through the invocation interface, the splash settings, the
 // main-method argument protocol and the call of the Java-side launcher class.

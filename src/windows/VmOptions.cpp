@@ -18,7 +18,6 @@ const std::wstring kIncludeDirective = L"-include-options ";
 const std::wstring kReplaceDirective = L"-classpath ";
 const std::wstring kPrependDirective = L"-classpath/p ";
 const std::wstring kAppendDirective = L"-classpath/a ";
-const std::wstring kFormatAsDefault = L"-Dsun.locale.formatasdefault=";
 const std::string kClassPathOption = "-Djava.class.path=";
 
 // Include openings below one top-level line (a settings token, a version
@@ -36,10 +35,6 @@ void processLine(LaunchSystem& system, const wchar_t* includingFile, const std::
 // names the file in error lines when includingFile is null.
 void readLines(LaunchSystem& system, const wchar_t* includingFile, void* file, VmOptionList& options,
                ClassPathOverrides& overrides, int depth, IncludeBudget* budget, const wchar_t* fileName = nullptr);
-
-bool startsWith(const std::wstring& text, const std::wstring& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // Cuts text to a buffer of size characters (terminator included) and logs the cut.
 template <typename Text>
@@ -269,7 +264,7 @@ void addSettingsOptions(LaunchSystem& system, const ArgumentVector& arguments, V
     if (startsWith(arg, kFormatAsDefault)) formatAsDefault = &arg;
   if (formatAsDefault != nullptr) {
     processOptionLine(system, nullptr, *formatAsDefault, options, overrides);
-    if (*formatAsDefault != kFormatAsDefault + L"true") {
+    if (*formatAsDefault != std::wstring(kFormatAsDefault) + L"true") {
       std::string code;
       if (getLocaleLanguage(code))
         processOptionLine(system, nullptr, formatW(L"-Duser.language=%S", code.c_str()), options, overrides);

@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "base/CommandLine.h"
+#include "base/Text.h"
 
 namespace wendle {
 
 // Working buffers in characters (bytes or UTF-16 units), terminator included.
-constexpr size_t kOptionBufferSize = 6000;
+constexpr size_t kOptionBufferSize = kTextBufferSize;
+// The VM option that names the locale's formatting default; an argument that
+// sets it is taken as an option, never handed on to main.
+constexpr std::wstring_view kFormatAsDefault = L"-Dsun.locale.formatasdefault=";
 // Includes nest at most this deep: a file that includes itself, directly or
 // through others, stops there with a log line instead of recursing on.
 constexpr int kMaxIncludeDepth = 32;

@@ -18,6 +18,7 @@
 #include "Schema.h"
 #include "Text.h"
 #include "base/ConfigKeys.h"
+#include "base/Text.h"
 
 namespace wendle::gen {
 namespace fs = std::filesystem;
@@ -745,8 +746,6 @@ std::string lineOf(const std::string& text, int line) {
   if (!s.empty() && s.back() == '\r') s.pop_back();
   return s;
 }
-
-bool startsWith(const std::string& s, const char* head) { return s.compare(0, std::strlen(head), head) == 0; }
 
 // The syntax errors users make most, in plain words (the TOML reader's own text
 // names its grammar). Changes error only for those; the place stays the reader's,

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+
 namespace wendle {
 
-constexpr DWORD kWin32TextLimit = 6000;
-
 template <typename Char, typename Fn>
-bool callWithBuffer(std::basic_string<Char>& out, Fn fn, DWORD limit = kWin32TextLimit) {
+bool callWithBuffer(std::basic_string<Char>& out, Fn fn, DWORD limit = kTextBufferSize) {
   std::vector<Char> buf(std::min<DWORD>(MAX_PATH + 1, limit));
   for (;;) {
     DWORD n = fn(buf.data(), static_cast<DWORD>(buf.size()));

@@ -50,14 +50,14 @@ bool narrowInCodePage(UINT codePage, const std::wstring& wide, std::string& out,
   return true;
 }
 
-bool wideFromCodePage(UINT codePage, const std::string& narrow, std::wstring& out) {
+bool wideFromCodePage(UINT codePage, const std::string& narrow, std::wstring& out, DWORD flags) {
   out.clear();
   if (narrow.empty()) return true;
   const int length = static_cast<int>(narrow.size());
-  int n = MultiByteToWideChar(codePage, 0, narrow.data(), length, nullptr, 0);
+  int n = MultiByteToWideChar(codePage, flags, narrow.data(), length, nullptr, 0);
   if (n <= 0) return false;
   out.resize(static_cast<size_t>(n));
-  if (MultiByteToWideChar(codePage, 0, narrow.data(), length, out.data(), n) != n) {
+  if (MultiByteToWideChar(codePage, flags, narrow.data(), length, out.data(), n) != n) {
     out.clear();
     return false;
   }

@@ -22,8 +22,11 @@ using WideCharToMultiByteFn = int(WINAPI*)(UINT, DWORD, LPCWCH, int, LPSTR, int,
 bool narrowInCodePage(UINT codePage, const std::wstring& wide, std::string& out, bool* usedDefault,
                       WideCharToMultiByteFn convert = &WideCharToMultiByte);
 
-// Narrow text of codePage to UTF-16; false (out empty) when the conversion fails.
-bool wideFromCodePage(UINT codePage, const std::string& narrow, std::wstring& out);
+// Narrow text of codePage to UTF-16; false (out empty) when the conversion
+// fails. flags: MB_ERR_INVALID_CHARS also refuses a byte sequence that is not
+// valid in the code page (without it, such bytes become U+FFFD or a best fit).
+// GetLastError() tells why after a failure.
+bool wideFromCodePage(UINT codePage, const std::string& narrow, std::wstring& out, DWORD flags = 0);
 
 // True for the code pages that refuse a default character and a used-default flag.
 bool takesNoDefaultChar(UINT codePage);

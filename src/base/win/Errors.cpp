@@ -8,18 +8,13 @@
 #include "base/win/BufferCall.h"
 #include "base/win/CodePages.h"
 #include "base/win/LogFile.h"
+#include "base/Text.h"
 
 namespace wendle {
 namespace {
 
-// Set by the entry before any other thread exists; read only afterwards.
-MessageSource messageSource = nullptr;
-ExitCleanup exitCleanup = nullptr;
-
-constexpr size_t kTextLimit = 6000;
-
 std::wstring limited(std::wstring text) {
-  if (text.size() > kTextLimit - 1) text.resize(kTextLimit - 1);
+  if (text.size() > kTextBufferSize - 1) text.resize(kTextBufferSize - 1);
   return text;
 }
 
@@ -45,10 +40,6 @@ void writeWide(DWORD which, const std::wstring& text) {
 }
 
 }  // namespace
-
-void setMessageSource(MessageSource source) { messageSource = source; }
-void setExitCleanup(ExitCleanup cleanup) { exitCleanup = cleanup; }
-std::wstring messageText(int32_t key) { return messageSource ? messageSource(key) : std::wstring(); }
 
 void writeStdout(const std::wstring& text) { writeWide(STD_OUTPUT_HANDLE, text); }
 
@@ -93,7 +84,7 @@ void showErrorMessage(int key, const char* argument) {
 }
 
 void exitLauncher(int code) {
-  if (exitCleanup) exitCleanup();
+  runExitCleanup();
   ExitProcess(static_cast<UINT>(code));
 }
 

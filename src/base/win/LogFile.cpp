@@ -9,12 +9,12 @@
 #include "base/Format.h"
 #include "base/Log.h"
 #include "base/win/Handles.h"
+#include "base/Text.h"
 
 namespace wendle {
 namespace {
 
 constexpr int kLastLogNumber = 1000;
-constexpr DWORD kEnvLimit = 6000;
 
 std::string utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
@@ -36,8 +36,8 @@ std::string textModeBytes(const std::wstring& text) {
 }
 
 bool envIsYes(const char* name) {
-  char buf[kEnvLimit];
-  DWORD n = GetEnvironmentVariableA(name, buf, kEnvLimit);
+  char buf[kTextBufferSize];
+  DWORD n = GetEnvironmentVariableA(name, buf, kTextBufferSize);
   return n == 3 && std::string(buf, n) == "yes";
 }
 

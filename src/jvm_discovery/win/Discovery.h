@@ -1,3 +1,7 @@
+// Room jvm_discovery (above payload; uses windows, never the reverse): finding
+// a Java runtime (version rules and cache, location entries, registry and
+// vendor sources, release files, packed runtimes) and loading its jvm.dll.
+//
 // The Java runtime search on Windows: the version cache, validation of a
 // runtime, the registry sources, packed runtimes, loading jvm.dll and the
 // search sequence behind LoadDLL. Everything runs on the main thread during

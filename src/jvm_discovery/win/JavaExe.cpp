@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/Text.h"
 #include "base/ConfigKeys.h"
 #include "base/Log.h"
 #include "base/win/BufferCall.h"
@@ -78,8 +79,7 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
     program = javaExe;
   }
   // A path without short names may still hold blanks.
-  if (program.find(' ') != std::string::npos) program = "\"" + program + "\"";
-  std::string commandLine = program + " -version";
+  std::string commandLine = quotedProgramPath(program) + " -version";
 
   // The output goes only into the empty file just reserved, never into one
   // that was there before.

@@ -9,6 +9,7 @@
 #include "base/ConfigKeys.h"
 #include "base/Log.h"
 #include "base/win/Handles.h"
+#include "base/Text.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "payload/ConfigStore.h"
 
@@ -20,7 +21,6 @@ constexpr const char* kJdkKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
 constexpr const char* kLocatedKey = "SOFTWARE\\brackwater\\wendle\\locatedjvms\\";
 constexpr const char* kInstallationsKey = "SOFTWARE\\brackwater\\strandix\\installations";
 constexpr DWORD kCurrentVersionBuffer = 100;
-constexpr DWORD kTextBuffer = 6000;
 
 // Queries a value of an open key, whatever its type; the text is terminated
 // within the buffer.
@@ -54,7 +54,7 @@ bool checkCurrentVersion(std::string& javaExe, std::string& version, const Versi
   bool useJdk = isVersionGreater(jdkVersion, jreVersion);
   std::string keyPath = std::string(useJdk ? kJdkKey : kJreKey) + "\\" + (useJdk ? jdkVersion : jreVersion);
   std::string home;
-  if (!readRegistryString(HKEY_LOCAL_MACHINE, keyPath, "JavaHome", home, kTextBuffer)) return false;
+  if (!readRegistryString(HKEY_LOCAL_MACHINE, keyPath, "JavaHome", home, kTextBufferSize)) return false;
   return acceptHome(home, javaExe, version, minimum, maximum);
 }
 
@@ -71,7 +71,7 @@ bool scanJavaSoftVersions(std::string& javaExe, std::string& version, const Vers
     if (RegOpenKeyExA(key.get(), name.c_str(), 0, KEY_READ, &rawSub) != ERROR_SUCCESS) continue;
     UniqueHkey sub(rawSub);
     std::string home;
-    if (queryString(sub.get(), "JavaHome", home, kTextBuffer) == ERROR_SUCCESS &&
+    if (queryString(sub.get(), "JavaHome", home, kTextBufferSize) == ERROR_SUCCESS &&
         acceptHome(home, javaExe, version, minimum, maximum))
       return true;
   }
@@ -105,7 +105,7 @@ std::optional<JvmCandidate> scanLocatedJvms(HKEY hive, bool allowAllLocated, con
 
 bool previousInstallationInView(HKEY hive, REGSAM view, std::string& javaExe, std::string& version,
                                 const VersionList& minimum, const VersionList& maximum) {
-  std::string appId = getConfigString(keys::kApplicationId, kTextBuffer);
+  std::string appId = getConfigString(keys::kApplicationId, kTextBufferSize);
   logMessage("checking app id %S (%d, %p)", appId.c_str(), static_cast<int>(view), static_cast<void*>(hive));
   if (appId.empty()) return false;
   HKEY raw = nullptr;
@@ -116,7 +116,7 @@ bool previousInstallationInView(HKEY hive, REGSAM view, std::string& javaExe, st
   }
   UniqueHkey key(raw);
   std::string installations;
-  status = queryString(key.get(), appId.c_str(), installations, kTextBuffer);
+  status = queryString(key.get(), appId.c_str(), installations, kTextBufferSize);
   if (status != ERROR_SUCCESS || installations.empty()) {
     logMessage("could not query value node %d", static_cast<int>(status));
     return false;
@@ -140,7 +140,7 @@ std::vector<std::string> subkeyNames(HKEY key, EnumKeyFunction enumerate) {
   // Far beyond the registry's own limits for names and classes.
   constexpr DWORD kLargestBuffer = 1u << 20;
   std::vector<std::string> names;
-  std::vector<char> name(kTextBuffer), cls(kTextBuffer);
+  std::vector<char> name(kTextBufferSize), cls(kTextBufferSize);
   for (DWORD index = 0;;) {
     DWORD nameSize = static_cast<DWORD>(name.size()), classSize = static_cast<DWORD>(cls.size());
     LSTATUS status = enumerate(key, index, name.data(), &nameSize, nullptr, cls.data(), &classSize, nullptr);

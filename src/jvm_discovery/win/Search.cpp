@@ -10,6 +10,7 @@
 #include "base/Errors.h"
 #include "base/Log.h"
 #include "base/win/BufferCall.h"
+#include "base/Text.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "jvm_discovery/win/LibraryPlaces.h"
@@ -20,7 +21,6 @@ namespace wendle {
 namespace {
 
 constexpr int32_t kVersionBoundBuffer = 2000;
-constexpr DWORD kLocationLineLimit = 6000;  // 5999 characters and a terminator
 
 // A location file names a preferred or installer-chosen runtime directory.
 bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* hasLine, const wchar_t* usingLine,
@@ -56,7 +56,7 @@ bool readLocationFile(const wchar_t* relativeName, std::string& line) {
   std::wstring path = getFullPathW(directory, false, true) + relativeName;
   FILE* file = _wfopen(path.c_str(), L"rt");
   if (file == nullptr) return false;
-  std::vector<char> buffer(kLocationLineLimit);
+  std::vector<char> buffer(kTextBufferSize);
   bool read = std::fgets(buffer.data(), static_cast<int>(buffer.size()), file) != nullptr;
   std::fclose(file);
   if (!read) return false;

@@ -32,7 +32,7 @@ std::vector<JvmCandidate> vendorCandidates(const VersionList& minimum, const Ver
         for (const std::string& name : registrySubkeyNames(key.get())) {
           // The directory may end in a backslash: the canonical path collapses the doubled one.
           std::string home;
-          if (!readRegistryString(key.get(), name + r.subpath, r.value, home, 6000, KEY_WOW64_64KEY)) continue;
+          if (!readRegistryString(key.get(), name + r.subpath, r.value, home, kTextBufferSize, KEY_WOW64_64KEY)) continue;
           logMessage("found registration %s\\%S\\%S%S: %S", hiveName, keyPath.c_str(), name.c_str(), r.subpath,
                      home.c_str());
           JvmCandidate candidate{std::string(), name};

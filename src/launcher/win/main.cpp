@@ -16,7 +16,6 @@
 #include "launcher/Dispatch.h"
 #include "launcher/Startup.h"
 #include "payload/ConfigStore.h"
-#include "payload/Extraction.h"
 #include "service/ServiceCommands.h"
 #include "service/win/EventLog.h"
 #include "service/win/ServiceHost.h"
@@ -134,11 +133,8 @@ int launcherEntry(const std::string& tail) {
 }  // namespace wendle
 
 int main() {
-  // The base rooms' services that need the rooms above: the log's directory,
-  // the messages' texts and the clean-up on every exit.
+  // The log file goes into the temporary directory the rooms above choose.
   wendle::installFileLog([] { return wendle::chooseTempDirW(false); });
-  wendle::setMessageSource(&wendle::getMessage);
-  wendle::setExitCleanup(&wendle::removeExtractionDir);
   const char* line = GetCommandLineA();
   return wendle::launcherEntry(wendle::commandTail(line ? line : ""));
 }

@@ -13,6 +13,7 @@
 #include "base/Log.h"
 #include "base/ProcessState.h"
 #include "base/win/Handles.h"
+#include "base/Text.h"
 #include "fs/Paths.h"
 #include "fs/TempDir.h"
 #include "fs/win/FileIdentity.h"
@@ -27,10 +28,14 @@
 #include "payload/win/OwnExecutable.h"
 
 namespace wendle {
+
+// Every exit through exitLauncher (base) removes the extraction directory.
+[[maybe_unused]] const bool cleanupInstalled = (setExitCleanup(&removeExtractionDir), true);
+
 namespace {
 
 constexpr int kDirAttempts = 10;
-constexpr size_t kPathLimit = 6000;
+constexpr size_t kPathLimit = kTextBufferSize;
 
 std::vector<std::string> splitNames(const std::string& list) {
   std::vector<std::string> names;

@@ -21,6 +21,7 @@ void registerEventSource();
 void removeEventSource();
 
 // From here on every failure this process shows is also reported under source.
+// Called before the process starts any thread of its own that could report.
 void reportFailuresUnder(const std::wstring& source);
 
 // The reporter: an error entry under source with text as its description.

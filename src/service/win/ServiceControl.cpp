@@ -65,14 +65,14 @@ bool HostControl::report(DWORD state, DWORD win32ExitCode, DWORD specificExitCod
 
 void HostControl::reportRunningUnlessStopping() {
   EnterCriticalSection(&lock_);
-  bool stopping = stopRequested_ || status_.dwCurrentState != SERVICE_RUNNING;
+  bool stopping = stop_ != Stop::None || status_.dwCurrentState != SERVICE_RUNNING;
   if (!stopping) reportLocked(L"SetServiceStatus failed %d");
   LeaveCriticalSection(&lock_);
 }
 
 bool HostControl::attachChildInput(UniqueHandle writeEnd) {
   EnterCriticalSection(&lock_);
-  bool accepted = !stopRequested_;
+  bool accepted = stop_ == Stop::None;
   if (accepted) childInput_ = std::move(writeEnd);
   LeaveCriticalSection(&lock_);
   return accepted;  // a refused handle is closed here, by writeEnd
@@ -80,7 +80,7 @@ bool HostControl::attachChildInput(UniqueHandle writeEnd) {
 
 bool HostControl::stopRequested() {
   EnterCriticalSection(&lock_);
-  bool requested = stopRequested_;
+  bool requested = stop_ != Stop::None;
   LeaveCriticalSection(&lock_);
   return requested;
 }
@@ -121,7 +121,7 @@ void HostControl::handleControl(DWORD control) {
       status_.dwCurrentState = SERVICE_STOP_PENDING;
       failureFormat = L"SetServiceStatus 1 failed %d";
     }
-    if (stop) stopRequested_ = true;
+    if (stop && stop_ == Stop::None) stop_ = Stop::Requested;
     reportLocked(failureFormat);
   }
   LeaveCriticalSection(&lock_);
@@ -135,9 +135,8 @@ void HostControl::handleControl(DWORD control) {
 void HostControl::sendShutdown(int code) {
   logMessage("sending shutdown1 %d", code);
   EnterCriticalSection(&lock_);
-  bool again = shutdownSent_;
-  shutdownSent_ = true;
-  stopRequested_ = true;
+  bool again = stop_ == Stop::LineSent;
+  stop_ = Stop::LineSent;
   UniqueHandle input = std::move(childInput_);
   LeaveCriticalSection(&lock_);
   if (again) {

@@ -22,7 +22,6 @@ namespace wendle {
 // The service child's console control handler: answers every event as handled.
 BOOL WINAPI consoleControlHandler(DWORD event);
 
-
 class HostControl {
  public:
   // How a status is reported: SetServiceStatus, or a recorder in tests.
@@ -73,8 +72,11 @@ class HostControl {
   SERVICE_STATUS status_{};
   SERVICE_STATUS_HANDLE statusHandle_ = nullptr;
   UniqueHandle childInput_;
-  bool stopRequested_ = false;
-  bool shutdownSent_ = false;
+  // The one record of the stop decision: none yet; requested (a child not yet
+  // started must not be, the stop line is due); the stop line handed over
+  // (written, or not writable): nothing is ever written again.
+  enum class Stop { None, Requested, LineSent };
+  Stop stop_ = Stop::None;
 };
 
 // The host process's one instance; lives until the process ends.

@@ -9,7 +9,9 @@
 #include "base/Format.h"
 #include "base/Log.h"
 #include "base/ProcessState.h"
+#include "base/win/CodePages.h"
 #include "base/win/Handles.h"
+#include "base/Text.h"
 #include "fs/Paths.h"
 #include "service/ChildCommandLine.h"
 #include "service/win/EventLog.h"
@@ -21,28 +23,16 @@ namespace {
 
 constexpr DWORD kChildStartFailed = ERROR_SERVICE_SPECIFIC_ERROR;  // 1066
 constexpr DWORD kChildStartFailedSpecific = 5000;
-constexpr size_t kDrainBufferSize = 6000;
+constexpr size_t kDrainBufferSize = kTextBufferSize;
 constexpr const char* kPriorityKey = "SOFTWARE\\brackwater\\wendle\\priority";
 
-// Narrow text of the given code page as UTF-16; false when it does not convert.
+// Narrow text of the given code page as UTF-16; false when it does not
+// convert, an invalid byte sequence included.
 bool toWideText(const char* text, UINT codePage, std::wstring& out) {
-  out.clear();
-  int length = static_cast<int>(strlen(text));
-  if (length == 0) return true;
-  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
+  bool ok = wideFromCodePage(codePage, text, out, MB_ERR_INVALID_CHARS);
   DWORD err = GetLastError();
-  if (n <= 0) {
-    logMessage("MultiByteToWideChar failed (%d)", static_cast<int>(err));
-    return false;
-  }
-  out.resize(static_cast<size_t>(n));
-  n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, out.data(), n);
-  err = GetLastError();
-  if (n <= 0) {
-    logMessage("MultiByteToWideChar failed (%d)", static_cast<int>(err));
-    return false;
-  }
-  return true;
+  if (!ok) logMessage("MultiByteToWideChar failed (%d)", static_cast<int>(err));
+  return ok;
 }
 
 // The child was not started: the service ends with the codes of a failed start.
