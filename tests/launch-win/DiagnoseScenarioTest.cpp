@@ -40,7 +40,16 @@ class Diagnose : public ::testing::Test {
                            const std::string& dll = WENDLE_STANDIN_JVM_DLL) {
     std::wstring home = sc_.path(name);
     for (const std::wstring& d : {home, home + L"\\bin", home + L"\\bin\\server"}) CreateDirectoryW(d.c_str(), nullptr);
-    EXPECT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_JAVA_EXE).c_str(), (home + L"\\bin\\java.exe").c_str(), FALSE));
+    std::wstring javaExe = home + L"\\bin\\java.exe";
+    EXPECT_TRUE(CopyFileW(hostPath(WENDLE_STANDIN_JAVA_EXE).c_str(), javaExe.c_str(), FALSE));
+    // The version cache knows a java.exe by its path and last write: a copy
+    // keeps the stand-in's time, and an earlier test process of the same id
+    // had the same path. Written now, the first search here reads the version.
+    HANDLE file = CreateFileW(javaExe.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    EXPECT_TRUE(file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &now));
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     if (!dll.empty()) {
       EXPECT_TRUE(writeFileBytes(home + L"\\bin\\server\\jvm.dll", readFileBytes(hostPath(dll))));
     }
