@@ -13,11 +13,14 @@ namespace wendle {
 constexpr int32_t kTextBufferSize = 6000;
 
 // True when text begins with prefix (compared unit by unit, case-sensitively).
+// (No substr or compare at a position: their range checks would bring an
+// exception path into every caller.)
 inline bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  return text.size() >= prefix.size() && std::char_traits<char>::compare(text.data(), prefix.data(), prefix.size()) == 0;
 }
 inline bool startsWith(std::wstring_view text, std::wstring_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  return text.size() >= prefix.size() &&
+         std::char_traits<wchar_t>::compare(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // A program path for a command line that Windows splits (CreateProcess, the

@@ -37,6 +37,25 @@ bool isDriveRootW(const std::wstring& path) {
   return rest == L":\\" || rest == L":\\." || rest == L":\\.\\.";
 }
 
+bool endsWithName(const std::string& text, const std::string& suffix, NameCase rule) {
+  if (text.size() < suffix.size()) return false;
+  size_t start = text.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = text[start + i], s = suffix[i];
+    if (rule == NameCase::IgnoreAscii) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (s >= 'A' && s <= 'Z') s = static_cast<char>(s - 'A' + 'a');
+    }
+    if (c != s) return false;
+  }
+  return true;
+}
+
+std::string withoutJavaExeName(const std::string& javaExe, NameCase rule) {
+  size_t drop = endsWithName(javaExe, "javaw.exe", rule) ? 9 : 8;
+  return javaExe.substr(0, javaExe.size() > drop ? javaExe.size() - drop : 0);
+}
+
 namespace {
 // Calls visit(position) for every separator character, front to back.
 template <typename Visit>

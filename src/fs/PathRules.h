@@ -19,6 +19,17 @@ void collapseBackslashesW(std::wstring& path);
 // "A" to "Z" become "a" to "z"; nothing else changes.
 void lowerCaseAsciiW(std::wstring& path);
 
+// How a name at the end of a path is compared: byte for byte, or with ASCII
+// letters of either case equal (a lower-case canonical path meets "JAVAW.EXE").
+enum class NameCase { Exact, IgnoreAscii };
+// True when text ends in suffix (an ASCII text) under the case rule.
+bool endsWithName(const std::string& text, const std::string& suffix, NameCase rule);
+// A java executable's path less its file name, the backslash before it kept:
+// a path ending in "javaw.exe" (under the case rule) drops nine characters,
+// any other name is taken to be as long as "java.exe" and drops eight. Empty
+// when the path is no longer than that.
+std::string withoutJavaExeName(const std::string& javaExe, NameCase rule);
+
 // True for "X:\", "X:\." and "X:\.\." (drive roots).
 bool isDriveRootW(const std::wstring& path);
 

@@ -3,24 +3,10 @@
 
 #include "base/ConfigKeys.h"
 #include "base/Text.h"
+#include "fs/PathRules.h"
 #include "jvm_discovery/VersionRules.h"
 
 namespace wendle {
-namespace {
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool endsWithIgnoringCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  size_t start = text.size() - suffix.size();
-  for (size_t i = 0; i < suffix.size(); ++i)
-    if (lowerAscii(text[start + i]) != suffix[i]) return false;
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::string> versionFromVersionLine(const std::string& line) {
   size_t start = 0;
@@ -93,18 +79,15 @@ std::vector<std::string> javaSoftTryOrder(std::vector<std::string> names) {
   return names;
 }
 
-bool endsWithJavaw(const std::string& javaExe) {
-  return endsWithIgnoringCase(javaExe, "javaw.exe");
-}
-
+// Canonical paths are lower case, a configured or found one need not be.
 std::string binDirectoryOf(const std::string& javaExe) {
-  size_t drop = endsWithJavaw(javaExe) ? 10 : 9;  // "\javaw.exe" or "\java.exe"
-  return javaExe.substr(0, javaExe.size() > drop ? javaExe.size() - drop : 0);
+  std::string directory = withoutJavaExeName(javaExe, NameCase::IgnoreAscii);
+  if (!directory.empty()) directory.pop_back();  // the backslash before the name
+  return directory;
 }
 
 std::string privateJrePathOf(const std::string& javaExe) {
-  size_t drop = endsWithJavaw(javaExe) ? 9 : 8;  // keep the backslash
-  return javaExe.substr(0, javaExe.size() > drop ? javaExe.size() - drop : 0) + "..\\jre\\bin\\java.exe";
+  return withoutJavaExeName(javaExe, NameCase::IgnoreAscii) + "..\\jre\\bin\\java.exe";
 }
 
 std::string windowedExePathOf(const std::string& javaExe) {
@@ -119,28 +102,27 @@ std::vector<std::string> jvmVariants(const std::string& preferred) {
 }
 
 std::vector<FailureMessage> failureMessages(JvmSource source) {
+  const FailureMessage noJvm{keys::kMsgNoJvm, false, "64"};
+  const FailureMessage notLoadable{keys::kMsgJvmNotLoadable, true, nullptr};
+  const FailureMessage locationNotLoadable{keys::kMsgJvmLocationNotLoadable, true, nullptr};
+  const FailureMessage libraryMissing{keys::kMsgJvmLibraryMissing, false, nullptr};
   switch (source) {
     case JvmSource::None:
-      return {{keys::kMsgNoJvm, false}};
+      return {noJvm};
     case JvmSource::PathSearch:
-      return {{keys::kMsgNoJvm, false},
-              {keys::kMsgJvmNotLoadable, true},
-              {keys::kMsgJvmLocationNotLoadable, true},
-              {keys::kMsgJvmLibraryMissing, false}};
+      return {noJvm, notLoadable, locationNotLoadable, libraryMissing};
     case JvmSource::Location:
-      return {{keys::kMsgJvmLocationNotLoadable, true}, {keys::kMsgJvmLibraryMissing, false}};
+      return {locationNotLoadable, libraryMissing};
     case JvmSource::EnvironmentVariable:
-      return {{keys::kMsgJvmNotLoadable, true},
-              {keys::kMsgJvmLocationNotLoadable, true},
-              {keys::kMsgJvmLibraryMissing, false}};
+      return {notLoadable, locationNotLoadable, libraryMissing};
     case JvmSource::Registry:
-      return {{keys::kMsgJvmLibraryMissing, false}};
+      return {libraryMissing};
   }
   return {};
 }
 
 std::string packTargetName(const std::string& packName) {
-  if (!endsWithIgnoringCase(packName, ".jar.pack")) return std::string();
+  if (!endsWithName(packName, ".jar.pack", NameCase::IgnoreAscii)) return std::string();
   return packName.substr(0, packName.size() - 5);
 }
 

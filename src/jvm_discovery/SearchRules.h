@@ -22,12 +22,12 @@ enum class JvmSource { None = 0, PathSearch = 1, Location = 2, EnvironmentVariab
 // line has neither prefix (a notice printed first) or no closing mark.
 std::optional<std::string> versionFromVersionLine(const std::string& line);
 
-// What readVersionCache may return: not the truncated texts "1.7.", "1.6." and
-// "1.5." that an old writer stored.
+// Not one of the truncated texts "1.7.", "1.6." and "1.5." that an old writer
+// stored (a part of isUsableCachedVersion).
 bool isStorableCacheVersion(const std::string& version);
-// What checkJavaExe accepts from the cache: a storable version that is not the
-// failure mark "1.0.0" and holds no quotation mark (a cut-off version line
-// another launcher cached).
+// The one rule for a cached version (readVersionCache applies it): a storable
+// version that is not the failure mark "1.0.0" and holds no quotation mark (a
+// cut-off version line another launcher cached).
 bool isUsableCachedVersion(const std::string& version);
 // The version stored for an executable whose -version run failed.
 constexpr const char* kFailedVersionMark = "1.0.0";
@@ -64,9 +64,8 @@ void keepGreater(std::optional<JvmCandidate>& best, const JvmCandidate& candidat
 // order (1.8.0_66, 1.8.0_101, 1.8), not numeric.
 std::vector<std::string> javaSoftTryOrder(std::vector<std::string> names);
 
-// True when the path ends in "javaw.exe" (ASCII case ignored).
-bool endsWithJavaw(const std::string& javaExe);
-// The directory of java.exe / javaw.exe without the backslash before the name.
+// The directory of java.exe / javaw.exe without the backslash before the name
+// ("javaw.exe" in any case, withoutJavaExeName).
 std::string binDirectoryOf(const std::string& javaExe);
 // The executable's directory with its backslash, then "..\jre\bin\java.exe":
 // the private runtime of a JDK.
@@ -79,11 +78,12 @@ std::string windowedExePathOf(const std::string& javaExe);
 std::vector<std::string> jvmVariants(const std::string& preferred);
 
 // Messages shown when the search ends without a usable runtime, in order:
-// message key and whether its "{0}" takes the location text (else "64" for 1016,
-// nothing for 1005).
+// message key and what its "{0}" takes: the location text (withLocation), else
+// fixedArgument ("64", the launcher's bitness, for 1016; null for 1005).
 struct FailureMessage {
   int key;
   bool withLocation;
+  const char* fixedArgument;
 };
 std::vector<FailureMessage> failureMessages(JvmSource source);
 

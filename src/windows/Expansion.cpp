@@ -4,6 +4,7 @@
 
 #include "base/Format.h"
 #include "base/Log.h"
+#include "fs/PathRules.h"
 
 namespace wendle {
 
@@ -11,14 +12,9 @@ std::string jvmHome;
 std::optional<std::string> selectedJvmVersion;
 
 void recordSelectedJvm(const std::string& javaExecutablePath, const std::string& versionText) {
-  static const std::string kJavaw = "javaw.exe";
-  const std::string& p = javaExecutablePath;
-  // Whatever the file is called, a name other than javaw.exe is taken to be
-  // as long as java.exe.
-  size_t drop = (p.size() >= kJavaw.size() && p.compare(p.size() - kJavaw.size(), kJavaw.size(), kJavaw) == 0)
-                    ? kJavaw.size()
-                    : 8;
-  jvmHome = p.substr(0, p.size() > drop ? p.size() - drop : 0) + "..";
+  // Only "javaw.exe" exactly is the windowed name here; anything else is taken
+  // to be as long as java.exe.
+  jvmHome = withoutJavaExeName(javaExecutablePath, NameCase::Exact) + "..";
   selectedJvmVersion = versionText;
 }
 

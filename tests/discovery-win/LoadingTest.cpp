@@ -5,6 +5,7 @@
 
 #include "DiscoveryFixture.h"
 #include "base/ConfigKeys.h"
+#include "base/win/PathVariable.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "windows/JvmLibrary.h"
@@ -179,6 +180,21 @@ TEST_F(Loading, LongPathKeepsEveryCharacterInBothCopies) {
   EXPECT_EQ(std::wstring(runtimeCopy), longPath + L";" + bin);
   SetEnvironmentVariableW(L"PATH", saved.c_str());
   _wputenv((L"PATH=" + saved).c_str());
+}
+
+// One reader serves every use of PATH: unset reads as empty (nothing logged),
+// and the longest value Windows keeps (32,766 characters; Wine cuts a longer
+// one to that) comes back whole.
+TEST_F(Loading, PathReaderTakesUnsetAsEmptyAndTheLongestValueWhole) {
+  std::wstring saved = widePathVariable();
+  ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", nullptr));
+  EXPECT_EQ(readPathVariable("failed (%d)"), std::optional<std::wstring>(L""));
+  std::wstring longest(32766, L'p');
+  ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", longest.c_str()));
+  std::optional<std::wstring> read = readPathVariable("failed (%d)");
+  EXPECT_TRUE(read && *read == longest);
+  EXPECT_FALSE(log_.contains(L"failed ("));
+  SetEnvironmentVariableW(L"PATH", saved.c_str());
 }
 
 class Packed : public DiscoveryTest {

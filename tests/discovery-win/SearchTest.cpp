@@ -180,6 +180,19 @@ TEST_F(Search, RelativePassRecordsNoVersionItNeverSaw) {
   EXPECT_EQ(selectedJvmVersion, std::optional<std::string>(""));
 }
 
+// The cache does not give back "1.7." (a text an old writer cut short); the
+// version the first pass learned by running still reaches the relative pass.
+TEST_F(Search, RelativePassTakesTheVersionValidationLearned) {
+  setting(keys::kMinJavaVersion, "11");
+  std::wstring shipped = makeRuntime(relativeDir_ + L"\\jre", {"java version \"1.7.\""});
+  setting(keys::kJvmLocations, "B" + relativeName_ + "\\jre");
+  ASSERT_TRUE(LoadDLL());
+  EXPECT_EQ(runCount(shipped), 1);
+  EXPECT_TRUE(log_.contains(L"refused " + wideText(getFullPath(narrowText(shipped), false)) +
+                            L" (version 1.7.): below the minimum 11"));
+  EXPECT_EQ(selectedJvmVersion, std::optional<std::string>("1.7."));
+}
+
 TEST_F(Search, AbsoluteTextsAreTriedOnlyInTheFirstPass) {
   setting(keys::kMinJavaVersion, "11");
   std::wstring r = makeRuntime(path(L"r"));

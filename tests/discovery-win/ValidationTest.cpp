@@ -167,6 +167,27 @@ TEST_F(Validation, CacheMissesRunAgainAndOverwrite) {
   EXPECT_EQ(runCount(dir), 0);
 }
 
+// The cache reader decides alone what a cached text is worth: the relative
+// pass's lookup (knownVersionOf) takes exactly what validation would.
+TEST_F(Validation, EveryUseOfTheCacheTakesTheSameEntries) {
+  struct Case {
+    const char* cached;
+    bool hit;
+  } cases[] = {
+      {"1.8.0_66", true}, {"1.0.0", false}, {"1.6.", false}, {"17.0.15\" 2025-04-1", false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    std::wstring dir = makeRuntime(path(L"entry" + std::to_wstring(i++)));
+    uint64_t stamp = lastWriteOf(dir);
+    writeCache(dir, &stamp, 8, c.cached);
+    std::string exe = getFullPath(narrowText(dir) + "\\bin\\java.exe", false), version;
+    EXPECT_EQ(readVersionCache(exe, stamp, version), c.hit) << c.cached;
+    EXPECT_EQ(version, c.hit ? c.cached : "") << c.cached;
+    EXPECT_EQ(knownVersionOf(exe), c.hit ? c.cached : "") << c.cached;
+  }
+}
+
 TEST_F(Validation, FailedRunIsMarkedAndRunAgain) {
   RuntimeLayout layout;
   layout.exitCode = 3;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/ConfigKeys.h"
+#include "fs/PathRules.h"
 #include "jvm_discovery/SearchRules.h"
+#include "windows/Expansion.h"
 
 namespace wendle {
 namespace {
@@ -127,6 +130,50 @@ TEST(JvmLibraryPaths, BinDirectoryAndPrivateRuntime) {
     EXPECT_EQ(binDirectoryOf(c.exe), c.bin) << c.exe;
     EXPECT_EQ(privateJrePathOf(c.exe), c.privateJre) << c.exe;
     EXPECT_EQ(windowedExePathOf(c.exe), c.windowed) << c.exe;
+  }
+}
+
+// One rule removes the java executable's name; the runtime search compares
+// "javaw.exe" ignoring case (canonical paths are lower case, configured ones
+// need not be), the runtime's home for expansion compares it exactly.
+TEST(JvmLibraryPaths, JavaExeNameUnderEachCaseRule) {
+  struct Case {
+    const char* exe;
+    const char* ignoringCase;  // the search's rule
+    const char* exact;         // recordSelectedJvm's rule
+  } cases[] = {
+      {"C:\\JRE\\BIN\\JAVAW.EXE", "C:\\JRE\\BIN\\", "C:\\JRE\\BIN\\J"},
+      {"C:\\jre\\bin\\Javaw.exe", "C:\\jre\\bin\\", "C:\\jre\\bin\\J"},
+      {"c:\\jre\\bin\\javaw.exe", "c:\\jre\\bin\\", "c:\\jre\\bin\\"},
+      {"C:\\JRE\\BIN\\JAVA.EXE", "C:\\JRE\\BIN\\", "C:\\JRE\\BIN\\"},
+      {"c:\\jre\\bin\\jre.exe", "c:\\jre\\bin", "c:\\jre\\bin"},  // any other name counts eight
+      {"javaw.exe", "", ""},
+      {"x", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withoutJavaExeName(c.exe, NameCase::IgnoreAscii), c.ignoringCase) << c.exe;
+    EXPECT_EQ(withoutJavaExeName(c.exe, NameCase::Exact), c.exact) << c.exe;
+    EXPECT_EQ(privateJrePathOf(c.exe), std::string(c.ignoringCase) + "..\\jre\\bin\\java.exe") << c.exe;
+    recordSelectedJvm(c.exe, "17");
+    EXPECT_EQ(jvmHome, std::string(c.exact) + "..") << c.exe;
+  }
+  jvmHome.clear();
+  selectedJvmVersion.reset();
+}
+
+// The failure table alone says what each message's "{0}" takes: 1016 the
+// launcher's bitness, the location messages the location, 1005 nothing.
+TEST(FailureMessages, EachMessageCarriesItsArgument) {
+  for (JvmSource source : {JvmSource::None, JvmSource::PathSearch, JvmSource::Location,
+                           JvmSource::EnvironmentVariable, JvmSource::Registry}) {
+    std::vector<FailureMessage> messages = failureMessages(source);
+    ASSERT_FALSE(messages.empty());
+    for (const FailureMessage& m : messages) {
+      std::string fixed = m.fixedArgument ? m.fixedArgument : "(none)";
+      EXPECT_EQ(fixed, m.key == keys::kMsgNoJvm ? "64" : "(none)") << m.key;
+      EXPECT_EQ(m.withLocation, m.key == keys::kMsgJvmNotLoadable || m.key == keys::kMsgJvmLocationNotLoadable)
+          << m.key;
+    }
   }
 }
 

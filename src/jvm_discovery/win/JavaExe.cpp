@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "base/Text.h"
@@ -18,16 +19,6 @@
 
 namespace wendle {
 namespace {
-
-// Versions found for canonical java executables during this run (a handful:
-// a list, which costs the launcher less than a map).
-std::vector<JvmCandidate> versionsFound;
-
-JvmCandidate* foundFor(const std::string& javaExe) {
-  for (JvmCandidate& c : versionsFound)
-    if (c.javaExe == javaExe) return &c;
-  return nullptr;
-}
 
 // The first line of the output is read with room for 99 characters.
 constexpr int kVersionLineBuffer = 100;
@@ -61,7 +52,114 @@ void deleteTempFile(const std::string& path, ULONGLONG retryUntil = 0) {
   }
 }
 
+// "<program> -version", the program by its short path where it has one.
+std::string versionCommandLine(const std::string& javaExe) {
+  std::string program;
+  if (!callWithBuffer<char>(program, [&](char* b, DWORD n) { return GetShortPathNameA(javaExe.c_str(), b, n); })) {
+    DWORD err = GetLastError();
+    logMessage("GetShortPathNameA failed for %S (%d)", javaExe.c_str(), static_cast<int>(err));
+    program = javaExe;
+  }
+  // A path without short names may still hold blanks.
+  return quotedProgramPath(program) + " -version";
+}
+
+// The reserved output file opened for the probe's standard error, as a handle
+// the probe inherits; empty (logged) when it cannot be opened.
+UniqueHandle openProbeOutput(const std::string& tempFile, CreateFileFunction createFile) {
+  UniqueFile created(createFile(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD err = GetLastError();
+  if (!created) {
+    logMessage("could not create %S (error %d)", tempFile.c_str(), static_cast<int>(err));
+    return UniqueHandle();
+  }
+  HANDLE duplicate = nullptr;
+  BOOL duplicated = DuplicateHandle(GetCurrentProcess(), created.get(), GetCurrentProcess(), &duplicate, 0, TRUE,
+                                    DUPLICATE_SAME_ACCESS);
+  err = GetLastError();
+  created.reset();
+  if (!duplicated) {
+    logMessage("DuplicateHandle failed (%d)", static_cast<int>(err));
+    return UniqueHandle();
+  }
+  return UniqueHandle(duplicate);
+}
+
+// Starts the probe hidden, with its standard error in output and no other
+// standard handle; false (logged) when it does not start.
+bool startProbe(const std::string& commandLine, const std::string& tempFile, HANDLE output, PROCESS_INFORMATION& info) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = nullptr;
+  startup.hStdError = output;
+  std::vector<char> commandBuffer(commandLine.begin(), commandLine.end());
+  commandBuffer.push_back('\0');
+  BOOL started = CreateProcessA(nullptr, commandBuffer.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                                nullptr, &startup, &info);
+  DWORD err = GetLastError();
+  if (!started)
+    logMessage("Could not create process %S > %S (error %d)", commandLine.c_str(), tempFile.c_str(),
+               static_cast<int>(err));
+  return started != FALSE;
+}
+
+// Waits up to limitMs for the probe and gives its exit code (STILL_ACTIVE for
+// one that was still running and has been ended: releaseDeadline then tells
+// until when it may still hold its output file).
+DWORD awaitProbe(HANDLE process, DWORD limitMs, ULONGLONG& releaseDeadline) {
+  DWORD exitCode = waitForExitCode(process, limitMs);
+  logMessage("Exit Code %d", static_cast<int>(exitCode));
+  if (exitCode == STILL_ACTIVE) {
+    releaseDeadline = GetTickCount64() + kReleaseWaitMs;
+    logMessage("Terminating process");
+    if (!TerminateProcess(process, 1)) {
+      DWORD err = GetLastError();
+      logMessage("TerminateProcess failed (%d)", static_cast<int>(err));
+    }
+    // The ended process must let go of the output file before it is deleted.
+    WaitForSingleObject(process, kReleaseWaitMs);
+  }
+  return exitCode;
+}
+
+// The version on the first line of the probe's output.
+std::optional<std::string> readProbeVersion(const std::string& tempFile) {
+  std::string line;
+  if (!readFirstLine(tempFile, line)) return std::nullopt;
+  return versionFromVersionLine(line);
+}
+
 }  // namespace
+
+DWORD waitForExitCode(HANDLE process, DWORD limitMs) {
+  WaitForSingleObject(process, limitMs);
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process, &exitCode)) {
+    DWORD err = GetLastError();
+    logMessage("GetExitCodeProcess failed (%d)", static_cast<int>(err));
+    exitCode = 1;
+  }
+  return exitCode;
+}
+
+void FoundVersions::record(const std::string& javaExe, const std::string& version) {
+  for (JvmCandidate& c : list)
+    if (c.javaExe == javaExe) {
+      c.version = version;
+      return;
+    }
+  list.push_back({javaExe, version});
+}
+
+const JvmCandidate* FoundVersions::find(const std::string& javaExe) const {
+  for (const JvmCandidate& c : list)
+    if (c.javaExe == javaExe) return &c;
+  return nullptr;
+}
 
 bool locateJavaExe(std::string& javaExe, const std::string& directory) {
   javaExe = directory + "\\jre\\bin\\java.exe";
@@ -72,83 +170,28 @@ bool locateJavaExe(std::string& javaExe, const std::string& directory) {
 
 bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::string& version, DWORD limitMs,
                            CreateFileFunction createFile) {
-  std::string program;
-  if (!callWithBuffer<char>(program, [&](char* b, DWORD n) { return GetShortPathNameA(javaExe.c_str(), b, n); })) {
-    DWORD err = GetLastError();
-    logMessage("GetShortPathNameA failed for %S (%d)", javaExe.c_str(), static_cast<int>(err));
-    program = javaExe;
-  }
-  // A path without short names may still hold blanks.
-  std::string commandLine = quotedProgramPath(program) + " -version";
-
+  std::string commandLine = versionCommandLine(javaExe);
   // The output goes only into the empty file just reserved, never into one
   // that was there before.
   std::string tempFile = makeTempFileName();
   if (tempFile.empty()) return false;
-  UniqueFile created(createFile(tempFile.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD err = GetLastError();
-  if (!created) {
-    logMessage("could not create %S (error %d)", tempFile.c_str(), static_cast<int>(err));
+  UniqueHandle errorOutput = openProbeOutput(tempFile, createFile);
+  if (!errorOutput) {
     deleteTempFile(tempFile);  // reserved, empty, of no use to anyone
     return false;
   }
-  HANDLE duplicate = nullptr;
-  BOOL duplicated = DuplicateHandle(GetCurrentProcess(), created.get(), GetCurrentProcess(), &duplicate, 0, TRUE,
-                                    DUPLICATE_SAME_ACCESS);
-  err = GetLastError();
-  created.reset();
-  if (!duplicated) {
-    logMessage("DuplicateHandle failed (%d)", static_cast<int>(err));
-    deleteTempFile(tempFile);
-    return false;
-  }
-  UniqueHandle errorOutput(duplicate);
-
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = nullptr;
-  startup.hStdError = errorOutput.get();
   PROCESS_INFORMATION info = {};
-  std::vector<char> commandBuffer(commandLine.begin(), commandLine.end());
-  commandBuffer.push_back('\0');
-  BOOL started = CreateProcessA(nullptr, commandBuffer.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
-                                nullptr, &startup, &info);
-  err = GetLastError();
-  if (!started) {
-    logMessage("Could not create process %S > %S (error %d)", commandLine.c_str(), tempFile.c_str(),
-               static_cast<int>(err));
+  if (!startProbe(commandLine, tempFile, errorOutput.get(), info)) {
     errorOutput.reset();
     deleteTempFile(tempFile);
     return false;
   }
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
-
-  WaitForSingleObject(process.get(), limitMs);
-  DWORD exitCode = 0;
-  if (!GetExitCodeProcess(process.get(), &exitCode)) {
-    err = GetLastError();
-    logMessage("GetExitCodeProcess failed (%d)", static_cast<int>(err));
-    exitCode = 1;
-  }
-  logMessage("Exit Code %d", static_cast<int>(exitCode));
   ULONGLONG releaseDeadline = 0;
-  if (exitCode == STILL_ACTIVE) {
-    releaseDeadline = GetTickCount64() + kReleaseWaitMs;
-    logMessage("Terminating process");
-    if (!TerminateProcess(process.get(), 1)) {
-      err = GetLastError();
-      logMessage("TerminateProcess failed (%d)", static_cast<int>(err));
-    }
-    // The ended process must let go of the output file before it is deleted.
-    WaitForSingleObject(process.get(), kReleaseWaitMs);
-  } else if (exitCode != 0) {
-    writeVersionCache(javaExe, lastWrite, kFailedVersionMark);
-  }
+  DWORD exitCode = awaitProbe(process.get(), limitMs, releaseDeadline);
+  // A run that failed is remembered; one that was ended proves nothing.
+  if (exitCode != 0 && exitCode != STILL_ACTIVE) writeVersionCache(javaExe, lastWrite, kFailedVersionMark);
   process.reset();
   thread.reset();
   errorOutput.reset();
@@ -157,9 +200,7 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
     deleteTempFile(tempFile, releaseDeadline);
     return false;
   }
-  std::string line;
-  std::optional<std::string> found;
-  if (readFirstLine(tempFile, line)) found = versionFromVersionLine(line);
+  std::optional<std::string> found = readProbeVersion(tempFile);
   deleteTempFile(tempFile);
   if (!found) return false;
   version = *found;
@@ -168,7 +209,7 @@ bool getVersionByExecution(const std::string& javaExe, uint64_t lastWrite, std::
 }
 
 bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList& minimum, const VersionList& maximum,
-                  bool allowBeta) {
+                  bool allowBeta, FoundVersions* found) {
   logMessage("checkJavaExe (%S, [out], %d, %d, %d)", javaExe.c_str(), static_cast<int>(minimum.size()),
              static_cast<int>(maximum.size()), allowBeta ? 1 : 0);
   javaExe = getFullPath(javaExe, false);
@@ -182,7 +223,7 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
     version.clear();
     bool known = false;
     std::string cached;
-    if (readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached)) {
+    if (readVersionCache(javaExe, lastWrite, cached)) {
       version = cached;
       known = true;
       versionOrigin = "cache";
@@ -202,10 +243,7 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
       logRuntimeRefusal(javaExe, std::string(), Refusal::NoVersion);
     }
     if (known) {
-      if (JvmCandidate* found = foundFor(javaExe))
-        found->version = version;
-      else
-        versionsFound.push_back({javaExe, version});
+      if (found != nullptr) found->record(javaExe, version);
       bool prereleaseAllowed = allowBeta || getConfigInt(keys::kAllowPrerelease) != 0;
       result = versionMatches(version, minimum, maximum, allowBeta, prereleaseAllowed);
       if (!result) logRuntimeRefusal(javaExe, version, *versionRefusal(version, minimum, maximum, prereleaseAllowed));
@@ -220,13 +258,13 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
   return result;
 }
 
-std::string knownVersionOf(const std::string& javaExe) {
+std::string knownVersionOf(const std::string& javaExe, const FoundVersions* found) {
   uint64_t lastWrite = 0;
   std::string cached;
-  if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached) && isUsableCachedVersion(cached))
+  if (findFile(javaExe, &lastWrite) && readVersionCache(javaExe, lastWrite, cached))
     return cached;
-  const JvmCandidate* found = foundFor(javaExe);
-  return found == nullptr ? std::string() : found->version;
+  const JvmCandidate* candidate = found == nullptr ? nullptr : found->find(javaExe);
+  return candidate == nullptr ? std::string() : candidate->version;
 }
 
 }  // namespace wendle

@@ -9,7 +9,7 @@
 
 #include "base/ConfigKeys.h"
 #include "base/Log.h"
-#include "base/win/BufferCall.h"
+#include "base/win/PathVariable.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "jvm_discovery/win/LibraryPlaces.h"
@@ -20,27 +20,12 @@
 namespace wendle {
 namespace {
 
-// Windows' limit for an environment variable, terminator included.
-constexpr DWORD kEnvironmentValueLimit = 32767;
 constexpr int32_t kPreferredVariantBuffer = 200;
 
-// PATH as it is now, read as wide text (a narrow read of a double-byte PATH
-// can fail, or come back cut); unset counts as empty. Absent when it cannot be
-// read: PATH must then never be replaced by a value that lost its entries.
+// PATH as it is now; absent when it cannot be read: PATH must then never be
+// replaced by a value that lost its entries.
 std::optional<std::wstring> currentPath() {
-  std::wstring value;
-  if (callWithBuffer<wchar_t>(
-          value,
-          [](wchar_t* b, DWORD n) {
-            SetLastError(ERROR_SUCCESS);
-            return GetEnvironmentVariableW(L"PATH", b, n);
-          },
-          kEnvironmentValueLimit))
-    return value;
-  DWORD err = GetLastError();
-  if (err == ERROR_ENVVAR_NOT_FOUND || err == ERROR_SUCCESS) return std::wstring();
-  logError("GetEnvironmentVariableW PATH failed (%d), PATH left as it is", static_cast<int>(err));
-  return std::nullopt;
+  return readPathVariable("GetEnvironmentVariableW PATH failed (%d), PATH left as it is");
 }
 
 // Sets PATH in the process environment and in the C runtime's copy: both get
@@ -117,12 +102,12 @@ void setNativeLibraryPath() {
           L"Setting PATH (native libs) %s failed with error %d");
 }
 
-HMODULE loadJvmDll(const std::string& javaExe) {
+HMODULE loadJvmDll(const std::string& javaExe, const FoundVersions* found) {
   logMessage("Trying to load JVM-DLL from %S", javaExe.c_str());
   HMODULE library = loadJvmDllFromBin(javaExe);
   if (library != nullptr) return library;
   library = loadJvmDllFromBin(privateJrePathOf(javaExe));
-  if (library == nullptr) logRuntimeRefusal(javaExe, knownVersionOf(javaExe), Refusal::NoJvmDll);
+  if (library == nullptr) logRuntimeRefusal(javaExe, knownVersionOf(javaExe, found), Refusal::NoJvmDll);
   return library;
 }
 

@@ -44,13 +44,7 @@ void unpackPackFile(const std::string& directory, const std::string& packPath) {
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
   logMessage("waiting for unpack200 to finish");
-  WaitForSingleObject(process.get(), INFINITE);
-  DWORD exitCode = 0;
-  if (!GetExitCodeProcess(process.get(), &exitCode)) {
-    err = GetLastError();
-    logMessage("GetExitCodeProcess failed (%d)", static_cast<int>(err));
-    exitCode = 1;
-  }
+  DWORD exitCode = waitForExitCode(process.get(), INFINITE);
   logMessage("unpack200 exited with %d", static_cast<int>(exitCode));
   logMessage("unpack done");
   // The packed file may be the runtime's only copy of the archive: it goes only

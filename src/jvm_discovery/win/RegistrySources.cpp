@@ -36,12 +36,12 @@ LSTATUS queryString(HKEY key, const char* valueName, std::string& out, DWORD buf
 }
 
 bool acceptHome(const std::string& home, std::string& javaExe, std::string& version, const VersionList& minimum,
-                const VersionList& maximum) {
-  return locateJavaExe(javaExe, home) && checkJavaExe(javaExe, version, minimum, maximum, false);
+                const VersionList& maximum, FoundVersions* found) {
+  return locateJavaExe(javaExe, home) && checkJavaExe(javaExe, version, minimum, maximum, false, found);
 }
 
 bool checkCurrentVersion(std::string& javaExe, std::string& version, const VersionList& minimum,
-                         const VersionList& maximum) {
+                         const VersionList& maximum, FoundVersions* found) {
   bool jdkRequired = getConfigInt(keys::kRequireJdk) != 0;
   std::string jdkVersion, jreVersion;
   if (!readRegistryString(HKEY_LOCAL_MACHINE, kJdkKey, "CurrentVersion", jdkVersion, kCurrentVersionBuffer) ||
@@ -55,11 +55,11 @@ bool checkCurrentVersion(std::string& javaExe, std::string& version, const Versi
   std::string keyPath = std::string(useJdk ? kJdkKey : kJreKey) + "\\" + (useJdk ? jdkVersion : jreVersion);
   std::string home;
   if (!readRegistryString(HKEY_LOCAL_MACHINE, keyPath, "JavaHome", home, kTextBufferSize)) return false;
-  return acceptHome(home, javaExe, version, minimum, maximum);
+  return acceptHome(home, javaExe, version, minimum, maximum, found);
 }
 
 bool scanJavaSoftVersions(std::string& javaExe, std::string& version, const VersionList& minimum,
-                          const VersionList& maximum, const char* keyPath) {
+                          const VersionList& maximum, const char* keyPath, FoundVersions* found) {
   HKEY raw = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
   UniqueHkey key(raw);
@@ -72,22 +72,23 @@ bool scanJavaSoftVersions(std::string& javaExe, std::string& version, const Vers
     UniqueHkey sub(rawSub);
     std::string home;
     if (queryString(sub.get(), "JavaHome", home, kTextBufferSize) == ERROR_SUCCESS &&
-        acceptHome(home, javaExe, version, minimum, maximum))
+        acceptHome(home, javaExe, version, minimum, maximum, found))
       return true;
   }
   return false;
 }
 
 bool findJavaSoftJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
-                     const VersionList& maximum) {
-  if (checkCurrentVersion(javaExe, version, minimum, maximum)) return true;
-  if (getConfigInt(keys::kRequireJdk) == 0 && scanJavaSoftVersions(javaExe, version, minimum, maximum, kJreKey))
+                     const VersionList& maximum, FoundVersions* found) {
+  if (checkCurrentVersion(javaExe, version, minimum, maximum, found)) return true;
+  if (getConfigInt(keys::kRequireJdk) == 0 &&
+      scanJavaSoftVersions(javaExe, version, minimum, maximum, kJreKey, found))
     return true;
-  return scanJavaSoftVersions(javaExe, version, minimum, maximum, kJdkKey);
+  return scanJavaSoftVersions(javaExe, version, minimum, maximum, kJdkKey, found);
 }
 
 std::optional<JvmCandidate> scanLocatedJvms(HKEY hive, bool allowAllLocated, const VersionList& minimum,
-                                            const VersionList& maximum) {
+                                            const VersionList& maximum, FoundVersions* found) {
   std::optional<JvmCandidate> best;
   HKEY raw = nullptr;
   if (RegOpenKeyExA(hive, kLocatedKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return best;
@@ -98,13 +99,13 @@ std::optional<JvmCandidate> scanLocatedJvms(HKEY hive, bool allowAllLocated, con
       if (c == '/') c = '\\';
     if (!allowAllLocated && path.find("sdx_jres") == std::string::npos) continue;
     JvmCandidate candidate{path, std::string()};
-    if (checkJavaExe(candidate.javaExe, candidate.version, minimum, maximum, true)) keepGreater(best, candidate);
+    if (checkJavaExe(candidate.javaExe, candidate.version, minimum, maximum, true, found)) keepGreater(best, candidate);
   }
   return best;
 }
 
 bool previousInstallationInView(HKEY hive, REGSAM view, std::string& javaExe, std::string& version,
-                                const VersionList& minimum, const VersionList& maximum) {
+                                const VersionList& minimum, const VersionList& maximum, FoundVersions* found) {
   std::string appId = getConfigString(keys::kApplicationId, kTextBufferSize);
   logMessage("checking app id %S (%d, %p)", appId.c_str(), static_cast<int>(view), static_cast<void*>(hive));
   if (appId.empty()) return false;
@@ -128,7 +129,7 @@ bool previousInstallationInView(HKEY hive, REGSAM view, std::string& javaExe, st
       logMessage("did not find java in %S", candidate.c_str());
       continue;
     }
-    if (checkJavaExe(javaExe, version, minimum, maximum, false)) return true;
+    if (checkJavaExe(javaExe, version, minimum, maximum, false, found)) return true;
     logMessage("java version did not match in %S", candidate.c_str());
   }
   return false;
@@ -174,19 +175,19 @@ std::vector<std::string> registrySubkeyNames(HKEY key) {
 }
 
 bool findRegisteredJvm(std::string& javaExe, std::string& version, const VersionList& minimum,
-                       const VersionList& maximum) {
+                       const VersionList& maximum, FoundVersions* found) {
   bool allowAllLocated = getConfigInt(keys::kRestrictRegistry) == 0;
   std::optional<JvmCandidate> javaSoft, located;
   if (allowAllLocated) {
-    JvmCandidate found;
-    if (findJavaSoftJvm(found.javaExe, found.version, minimum, maximum)) {
-      logMessage("found sun %S %S", found.javaExe.c_str(), found.version.c_str());
-      javaSoft = found;
+    JvmCandidate sun;
+    if (findJavaSoftJvm(sun.javaExe, sun.version, minimum, maximum, found)) {
+      logMessage("found sun %S %S", sun.javaExe.c_str(), sun.version.c_str());
+      javaSoft = sun;
     }
   }
   // Both hives are always scanned, the user's first.
-  std::optional<JvmCandidate> perUser = scanLocatedJvms(HKEY_CURRENT_USER, allowAllLocated, minimum, maximum);
-  std::optional<JvmCandidate> perMachine = scanLocatedJvms(HKEY_LOCAL_MACHINE, allowAllLocated, minimum, maximum);
+  std::optional<JvmCandidate> perUser = scanLocatedJvms(HKEY_CURRENT_USER, allowAllLocated, minimum, maximum, found);
+  std::optional<JvmCandidate> perMachine = scanLocatedJvms(HKEY_LOCAL_MACHINE, allowAllLocated, minimum, maximum, found);
   located = chooseLocated(perUser, perMachine);
   if (located) logMessage("found located %S %S", located->javaExe.c_str(), located->version.c_str());
   std::optional<JvmCandidate> chosen = chooseRegistered(javaSoft, located);
@@ -197,9 +198,9 @@ bool findRegisteredJvm(std::string& javaExe, std::string& version, const Version
 }
 
 bool findPreviousInstallationJre(HKEY hive, std::string& javaExe, std::string& version, const VersionList& minimum,
-                                 const VersionList& maximum) {
-  return previousInstallationInView(hive, 0, javaExe, version, minimum, maximum) ||
-         previousInstallationInView(hive, KEY_WOW64_64KEY, javaExe, version, minimum, maximum);
+                                 const VersionList& maximum, FoundVersions* found) {
+  return previousInstallationInView(hive, 0, javaExe, version, minimum, maximum, found) ||
+         previousInstallationInView(hive, KEY_WOW64_64KEY, javaExe, version, minimum, maximum, found);
 }
 
 }  // namespace wendle

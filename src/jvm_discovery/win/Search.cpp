@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "base/ConfigKeys.h"
@@ -11,6 +12,7 @@
 #include "base/Log.h"
 #include "base/win/BufferCall.h"
 #include "base/Text.h"
+#include "base/win/PathVariable.h"
 #include "fs/Paths.h"
 #include "jvm_discovery/win/Discovery.h"
 #include "jvm_discovery/win/LibraryPlaces.h"
@@ -22,26 +24,30 @@ namespace {
 
 constexpr int32_t kVersionBoundBuffer = 2000;
 
+// The accepted candidate becomes the result, whether or not its library loads.
+bool accept(SearchResult& result, const std::string& javaExe, const std::string& version, const std::string& location,
+            JvmSource source, const FoundVersions& found) {
+  result = SearchResult{javaExe, version, location, source, nullptr};
+  result.library = loadJvmDll(result.javaExe, &found);
+  return result.library != nullptr;
+}
+
 // A location file names a preferred or installer-chosen runtime directory.
 bool tryLocationFile(SearchResult& result, const wchar_t* file, const wchar_t* hasLine, const wchar_t* usingLine,
-                     const VersionList& minimum, const VersionList& maximum) {
+                     const VersionList& minimum, const VersionList& maximum, FoundVersions& found) {
   std::string line;
   if (!readLocationFile(file, line)) return false;
   logMessage(hasLine, line.c_str());
   std::string javaExe, version;
-  if (!checkLocation(javaExe, version, line, minimum, maximum, false)) return false;
+  if (!checkLocation(javaExe, version, line, minimum, maximum, false, &found)) return false;
   logMessage("%s", usingLine);
-  result = SearchResult{javaExe, version, line, JvmSource::Location, nullptr};
-  result.library = loadJvmDll(result.javaExe);
-  return result.library != nullptr;
+  return accept(result, javaExe, version, line, JvmSource::Location, found);
 }
 
-// The accepted candidate becomes the result, whether or not its library loads.
-bool accept(SearchResult& result, const std::string& javaExe, const std::string& version, const std::string& location,
-            JvmSource source) {
-  result = SearchResult{javaExe, version, location, source, nullptr};
-  result.library = loadJvmDll(result.javaExe);
-  return result.library != nullptr;
+// The messages for a search that ended without a usable runtime.
+void showFailureMessages(const SearchResult& result) {
+  for (const FailureMessage& message : failureMessages(result.source))
+    showErrorMessage(message.key, message.withLocation ? result.location.c_str() : message.fixedArgument);
 }
 
 }  // namespace
@@ -66,40 +72,38 @@ bool readLocationFile(const wchar_t* relativeName, std::string& line) {
 }
 
 bool checkLocation(std::string& javaExe, std::string& version, const std::string& directory, const VersionList& minimum,
-                   const VersionList& maximum, bool skipValidation) {
+                   const VersionList& maximum, bool skipValidation, FoundVersions* found) {
   std::string canonical = getFullPath(directory, false);
   prepareJre(canonical);
   bool located = locateJavaExe(javaExe, canonical);
   if (skipValidation) return true;
-  return located && checkJavaExe(javaExe, version, minimum, maximum, true);
+  return located && checkJavaExe(javaExe, version, minimum, maximum, true, found);
 }
 
 bool checkEnvironmentVariable(std::string& javaExe, std::string& version, const char* name, const VersionList& minimum,
-                              const VersionList& maximum) {
+                              const VersionList& maximum, FoundVersions* found) {
   std::string value;
   if (!callWithBuffer<char>(value, [name](char* b, DWORD n) { return GetEnvironmentVariableA(name, b, n); }))
     return false;
   // "/" is below 0x40, never the second byte of a double-byte character.
   for (char& c : value)
     if (c == '/') c = '\\';
-  return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false);
+  return locateJavaExe(javaExe, value) && checkJavaExe(javaExe, version, minimum, maximum, false, found);
 }
 
-static DWORD pathVariable(char* buffer, DWORD size) { return GetEnvironmentVariableA("PATH", buffer, size); }
-
 bool checkSearchPath(std::string& javaExe, std::string& version, const VersionList& minimum,
-                     const VersionList& maximum) {
-  std::string found;
-  // The system's order less the current directory.
-  std::string pathValue;
-  if (!callWithBuffer(pathValue, pathVariable, 32767)) pathValue.clear();
-  const std::string places = javaSearchPlaces(pathValue);
-  if (!callWithBuffer<char>(found, [&places](char* b, DWORD n) {
+                     const VersionList& maximum, FoundVersions* found) {
+  std::string onPath;
+  // The system's order less the current directory; PATH in the file
+  // functions' code page, as SearchPathA reads it (unreadable: no PATH folders).
+  std::optional<std::wstring> path = readPathVariable(nullptr);
+  const std::string places = javaSearchPlaces(path ? toNarrow(*path, nullptr) : std::string());
+  if (!callWithBuffer<char>(onPath, [&places](char* b, DWORD n) {
         return SearchPathA(places.c_str(), "java.exe", nullptr, n, b, nullptr);
       }))
     return false;
-  javaExe = found;
-  return checkJavaExe(javaExe, version, minimum, maximum, false);
+  javaExe = onPath;
+  return checkJavaExe(javaExe, version, minimum, maximum, false, found);
 }
 
 SearchResult searchJvm() {
@@ -111,10 +115,12 @@ SearchResult searchJvm() {
   logMessage("MinVersion: %S, MaxVersion: %S", minimumText.c_str(), maximumText.c_str());
   VersionList minimum = parseVersion(minimumText);
   VersionList maximum = parseVersion(maximumText);
+  // What validation learns travels to the relative pass and to the refusals.
+  FoundVersions found;
 
   searchStep = "preferred location file";
   if (tryLocationFile(result, L"\\.strandix\\pref_jre.cfg", L"Has preferred location %S", L"Using preferred location",
-                      minimum, maximum))
+                      minimum, maximum, found))
     return result;
 
   // Each pass works on its own split of the list.
@@ -132,22 +138,22 @@ SearchResult searchJvm() {
       case 'B':
       case 'R':
         searchStep = "location entry";
-        accepted = checkLocation(javaExe, version, text, minimum, maximum, false);
+        accepted = checkLocation(javaExe, version, text, minimum, maximum, false, &found);
         source = JvmSource::Location;
         break;
       case 'E':
         searchStep = "environment variable";
-        accepted = checkEnvironmentVariable(javaExe, version, text.c_str(), minimum, maximum);
+        accepted = checkEnvironmentVariable(javaExe, version, text.c_str(), minimum, maximum, &found);
         source = JvmSource::EnvironmentVariable;
         break;
       case 'S':
         searchStep = "PATH search";
-        accepted = checkSearchPath(javaExe, version, minimum, maximum);
+        accepted = checkSearchPath(javaExe, version, minimum, maximum, &found);
         source = JvmSource::PathSearch;
         break;
       case 'Y':
         searchStep = "registry";
-        accepted = findRegisteredJvm(javaExe, version, minimum, maximum);
+        accepted = findRegisteredJvm(javaExe, version, minimum, maximum, &found);
         location = result.location;  // the registry names no location of its own
         source = JvmSource::Registry;
         break;
@@ -156,20 +162,20 @@ SearchResult searchJvm() {
         // The first registered runtime that validates and whose jvm.dll loads.
         for (const JvmCandidate& candidate : vendorCandidates(minimum, maximum)) {
           javaExe = candidate.javaExe;
-          if (checkJavaExe(javaExe, version, minimum, maximum, false) &&
-              accept(result, javaExe, version, result.location, JvmSource::Registry))
+          if (checkJavaExe(javaExe, version, minimum, maximum, false, &found) &&
+              accept(result, javaExe, version, result.location, JvmSource::Registry, found))
             return result;
         }
         continue;
       default:
         continue;
     }
-    if (accepted && accept(result, javaExe, version, location, source)) return result;
+    if (accepted && accept(result, javaExe, version, location, source, found)) return result;
   }
 
   searchStep = "installer location file";
   if (tryLocationFile(result, L"\\.strandix\\inst_jre.cfg", L"Has installer location %S", L"Using installer location",
-                      minimum, maximum))
+                      minimum, maximum, found))
     return result;
 
   // The relative pass runs nothing: a runtime shipped beside the application is
@@ -184,8 +190,8 @@ SearchResult searchJvm() {
     logMessage("%S exists", javaExe.c_str());
     // Versions are known under the canonical path: "jre\" gives "jre\\bin\java.exe" here.
     versionOrigin = "cache";
-    version = knownVersionOf(getFullPath(javaExe, false));
-    if (accept(result, javaExe, version, entry.text, JvmSource::Location)) return result;
+    version = knownVersionOf(getFullPath(javaExe, false), &found);
+    if (accept(result, javaExe, version, entry.text, JvmSource::Location, found)) return result;
   }
 
   struct Hive {
@@ -196,9 +202,9 @@ SearchResult searchJvm() {
   searchStep = "previous installation";
   for (const Hive& h : hives) {
     std::string javaExe, version;
-    if (!findPreviousInstallationJre(h.hive, javaExe, version, minimum, maximum)) continue;
+    if (!findPreviousInstallationJre(h.hive, javaExe, version, minimum, maximum, &found)) continue;
     logMessage(h.line, javaExe.c_str());
-    if (accept(result, javaExe, version, result.location, JvmSource::Registry)) return result;
+    if (accept(result, javaExe, version, result.location, JvmSource::Registry, found)) return result;
   }
 
   logMessage("Search sequence finished");
@@ -206,8 +212,8 @@ SearchResult searchJvm() {
   for (const char* name : {"WENDLE_JAVA_HOME", "STRANDIX_JAVA_HOME"}) {
     searchStep = name;
     std::string javaExe, version;
-    if (!checkEnvironmentVariable(javaExe, version, name, minimum, maximum)) continue;
-    if (accept(result, javaExe, version, name, JvmSource::EnvironmentVariable)) return result;
+    if (!checkEnvironmentVariable(javaExe, version, name, minimum, maximum, &found)) continue;
+    if (accept(result, javaExe, version, name, JvmSource::EnvironmentVariable, found)) return result;
   }
   return result;
 }
@@ -217,7 +223,7 @@ bool LoadDLL() {
   SearchResult result = searchJvm();
   if (result.source == JvmSource::None) {
     logError("No JVM found");
-    showErrorMessage(keys::kMsgNoJvm, "64");
+    showFailureMessages(result);
     return false;
   }
   recordSelectedJvm(result.javaExe, result.version);
@@ -232,14 +238,7 @@ bool LoadDLL() {
     logMessage("Loading of JVM-DLL successful");
     return true;
   }
-  for (const FailureMessage& message : failureMessages(result.source)) {
-    if (message.withLocation)
-      showErrorMessage(message.key, result.location.c_str());
-    else if (message.key == keys::kMsgNoJvm)
-      showErrorMessage(message.key, "64");
-    else
-      showErrorMessage(message.key, static_cast<const char*>(nullptr));
-  }
+  showFailureMessages(result);
   return false;
 }
 

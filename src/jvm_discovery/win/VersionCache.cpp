@@ -52,7 +52,7 @@ bool readVersionCache(const std::string& javaExe, uint64_t lastWrite, std::strin
   if (size > 0 && buffer[size - 1] != '\0' && size >= buffer.size()) return false;
   std::string text(buffer.data(), size);
   text.resize(std::strlen(text.c_str()));
-  if (!isStorableCacheVersion(text)) return false;
+  if (!isUsableCachedVersion(text)) return false;
   version = text;
   return true;
 }

@@ -10,7 +10,7 @@
 #include "base/ConfigKeys.h"
 #include "base/Errors.h"
 #include "base/Log.h"
-#include "base/win/BufferCall.h"
+#include "base/win/PathVariable.h"
 #include "fs/Paths.h"
 #include "instance/InstanceGuard.h"
 #include "payload/ConfigStore.h"
@@ -27,29 +27,14 @@ namespace {
 using RegisterNativesFunction = uint8_t (*)(void* env, HMODULE module, void* logRoutine);
 
 constexpr size_t kHelperPathBuffer = 4000;
-// Environment variables hold at most 32767 characters.
-constexpr DWORD kEnvironmentLimit = 32768;
 
 std::string semaphoreName() { return instanceSemaphoreName ? *instanceSemaphoreName : std::string(); }
 
-// PATH for the library path property: read wide (a narrow read of a
-// double-byte PATH can fail or come back cut), then made narrow for the VM.
+// PATH for the library path property, made narrow for the VM; empty when it
+// cannot be read.
 std::string currentPath() {
-  std::wstring path;
-  if (!callWithBuffer<wchar_t>(
-          path,
-          [](wchar_t* b, DWORD n) {
-            SetLastError(ERROR_SUCCESS);
-            return GetEnvironmentVariableW(L"PATH", b, n);
-          },
-          kEnvironmentLimit)) {
-    DWORD err = GetLastError();
-    if (err != ERROR_ENVVAR_NOT_FOUND && err != ERROR_SUCCESS)
-      logError("GetEnvironmentVariableW PATH failed (%d)", static_cast<int>(err));
-    return std::string();
-  }
-  return toNarrow(path, nullptr);  // a character without a narrow form becomes '?'
-
+  std::optional<std::wstring> path = readPathVariable("GetEnvironmentVariableW PATH failed (%d)");
+  return path ? toNarrow(*path, nullptr) : std::string();  // a character without a narrow form becomes '?'
 }
 
 }  // namespace
