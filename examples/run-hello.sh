@@ -4,7 +4,8 @@
 # examples/hello/wendle.toml and shows what the executable carries; then
 #  1. runs it with /run under Wine (in the private prefix of the mingw build)
 #     against a stand-in Java runtime whose jvm.dll prints the VM options and
-#     main arguments it receives (no Windows Java exists here), and
+#     main arguments it receives (no Windows Java exists here), then shows
+#     with /diagnose what a service start of it would do, and
 #  2. runs the example's Java side for real on the host's JVM (Debian's
 #     OpenJDK 17) through the launcher's own JNI code, which prints "Hello".
 set -euo pipefail
@@ -51,6 +52,8 @@ if [ -n "$log" ]; then
   echo "== the runtime found, the VM options and the main arguments, from the diagnostic log ($log)"
   grep -aE 'JVM|jvm.dll|vmoption|param|calling main|launch done' "$log" || cat "$log"
 fi
+# What a service start would do, without starting the VM.
+run /diagnose from-wine
 
 libjvm=$(ls /usr/lib/jvm/java-17-openjdk-*/lib/server/libjvm.so 2>/dev/null | head -n 1 || true)
 if [ -z "$libjvm" ]; then

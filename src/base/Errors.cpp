@@ -18,6 +18,13 @@ void runExitCleanup() {
   if (exitCleanup) exitCleanup();
 }
 
+FailureReporter failureReporter = nullptr;
+std::wstring failureSource;
+
+void reportServiceFailure(const std::wstring& text) {
+  if (failureReporter != nullptr) failureReporter(failureSource, text);
+}
+
 std::wstring substituteFirst(const std::wstring& message, const std::wstring& argument) {
   size_t at = message.find(L"{0}");
   if (at == std::wstring::npos) return message;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wendle {
 
@@ -28,8 +29,21 @@ void runExitCleanup();
 // launcher kind is 1 or 5. True: errors go to a message box, false: to stderr.
 extern bool messageBoxMode;
 
-// Presents the text (with "\n\nLog: <path>" when a log is written). Returns.
+// While set, every text showError presents is kept here as well.
+extern std::vector<std::wstring>* shownErrors;
+
+// Presents the text (with "\n\nLog: <path>" when a log is written), and hands
+// it to reportServiceFailure. Returns.
 void showError(const std::wstring& text);
+
+// Under a service (its host and child) a failure is also reported to the
+// event log, under the name the service runs under. The writer is a seam:
+// null (console runs, commands, the diagnose mode) reports nothing.
+using FailureReporter = void (*)(const std::wstring& source, const std::wstring& text);
+extern FailureReporter failureReporter;
+extern std::wstring failureSource;
+void reportServiceFailure(const std::wstring& text);
+
 // getMessage(key) with its first "{0}" replaced by the argument (when given).
 void showErrorMessage(int key, const wchar_t* argument);
 void showErrorMessage(int key, const char* argument);

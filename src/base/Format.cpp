@@ -14,30 +14,25 @@ FormatRefusalHandler refusalHandler = nullptr;
 // Field widths and precisions are capped so that a damaged format cannot ask for an absurd field.
 constexpr long long kFieldCap = 1 << 20;
 
-// One character of the other width converted to the output width: narrow bytes
-// keep their value, wide characters beyond ASCII become '?' in narrow output.
-template <typename Char>
-Char convertUnit(char c) {
-  return static_cast<Char>(static_cast<unsigned char>(c));
+// One formatter for both widths: a narrow format is widened byte by byte,
+// formatted into wide units, and narrowed back, so the executable carries the
+// formatter once. Every unit of a narrow result is below 0x100: the format's
+// bytes and narrow arguments keep their values, and wide characters beyond
+// ASCII become '?' in narrow output.
+wchar_t outputUnit(wchar_t c, bool narrowOut) {
+  return narrowOut && static_cast<uint32_t>(c) > 0x7F ? L'?' : c;
 }
-template <typename Char>
-Char convertUnit(wchar_t c) {
-  if (sizeof(Char) == 1 && static_cast<uint32_t>(c) > 0x7F) return static_cast<Char>('?');
-  return static_cast<Char>(c);
-}
+wchar_t outputUnit(char c, bool) { return static_cast<wchar_t>(static_cast<unsigned char>(c)); }
 
 // At most limit units of s (limit < 0: up to the terminator), converted.
-template <typename Char, typename Src>
-std::basic_string<Char> convertText(const Src* s, long long limit) {
-  std::basic_string<Char> out;
-  for (long long i = 0; (limit < 0 || i < limit) && s[i]; ++i) out.push_back(convertUnit<Char>(s[i]));
+template <typename Src>
+std::wstring convertText(const Src* s, long long limit, bool narrowOut) {
+  std::wstring out;
+  for (long long i = 0; (limit < 0 || i < limit) && s[i]; ++i) out.push_back(outputUnit(s[i], narrowOut));
   return out;
 }
 
-template <typename Char>
-std::basic_string<Char> fromAscii(const std::string& s) {
-  return std::basic_string<Char>(s.begin(), s.end());
-}
+std::wstring fromAscii(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // One conversion directive of a format: flags, width, precision, length prefix.
 struct Directive {
@@ -109,8 +104,8 @@ std::string floatingField(const Directive& directive, char conversion, double va
   if (directive.space) f += ' ';
   if (directive.alt) f += '#';
   if (directive.zero) f += '0';
-  if (directive.width >= 0) f += std::to_string(directive.width);
-  if (directive.precision >= 0) f += "." + std::to_string(directive.precision);
+  if (directive.width >= 0) f += digitsOf(static_cast<uint64_t>(directive.width), 10, false);
+  if (directive.precision >= 0) f += "." + digitsOf(static_cast<uint64_t>(directive.precision), 10, false);
   f += conversion;
   int n = std::snprintf(nullptr, 0, f.c_str(), value);
   if (n <= 0) return std::string();
@@ -120,8 +115,7 @@ std::string floatingField(const Directive& directive, char conversion, double va
 }
 
 // Reads a run of digits, capped.
-template <typename Char>
-long long readNumber(const Char*& p) {
+long long readNumber(const wchar_t*& p) {
   long long n = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
     n = n * 10 + (*p - '0');
@@ -130,29 +124,16 @@ long long readNumber(const Char*& p) {
   return n;
 }
 
-template <typename Char>
-std::basic_string<Char> vformatWith(const Char* fmt, va_list& args);
-
-template <typename Char>
-std::basic_string<Char> vformat(const Char* fmt, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  std::basic_string<Char> out = vformatWith(fmt, copy);
-  va_end(copy);
-  return out;
-}
-
-template <typename Char>
-std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
-  constexpr bool kWideFormat = sizeof(Char) != 1;
-  std::basic_string<Char> out;
-  if (fmt == nullptr) return out;
-  for (const Char* p = fmt; *p; ++p) {
+// The format's width is the output's: narrowOut marks a narrow format.
+std::wstring vformatWith(const wchar_t* fmt, va_list& args, bool narrowOut) {
+  const bool wideFormat = !narrowOut;
+  std::wstring out;
+  for (const wchar_t* p = fmt; *p; ++p) {
     if (*p != '%') {
       out.push_back(*p);
       continue;
     }
-    const Char* start = p++;
+    const wchar_t* start = p++;
     Directive directive;
     for (;; ++p) {
       if (*p == '-') directive.left = true;
@@ -196,16 +177,16 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
     else if (p[0] == 't') { directive.length = Directive::kDiff; ++p; }
     else if (p[0] == 'w') { directive.length = Directive::kWide; ++p; }
 
-    std::basic_string<Char> field;
+    std::wstring field;
     bool padWithZero = false;  // strings and characters pad with '0' under the '0' flag, as the C runtime does
-    Char conversion = *p;
+    wchar_t conversion = *p;
     switch (conversion) {
       case 'd':
       case 'i': {
         int64_t v = takeSigned(directive.length, args);
         uint64_t mag = v < 0 ? (0 - static_cast<uint64_t>(v)) : static_cast<uint64_t>(v);
         std::string sign = v < 0 ? "-" : directive.plus ? "+" : directive.space ? " " : "";
-        field = fromAscii<Char>(integerField(directive, sign, digitsOf(mag, 10, false)));
+        field = fromAscii(integerField(directive, sign, digitsOf(mag, 10, false)));
         break;
       }
       case 'u':
@@ -218,14 +199,14 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
         if (directive.alt && v != 0 && base == 16) prefix = conversion == 'x' ? "0x" : "0X";
         std::string digits = digitsOf(v, base, conversion == 'X');
         if (directive.alt && base == 8 && digits[0] != '0') digits.insert(digits.begin(), '0');
-        field = fromAscii<Char>(integerField(directive, prefix, digits));
+        field = fromAscii(integerField(directive, prefix, digits));
         break;
       }
       case 'p': {
         uintptr_t v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
         std::string digits = digitsOf(v, 16, true);
         digits.insert(0, sizeof(void*) * 2 - digits.size(), '0');
-        field = fromAscii<Char>(digits);
+        field = fromAscii(digits);
         break;
       }
       case 'e':
@@ -238,30 +219,31 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
       case 'A': {
         double v = directive.length == Directive::kLongDouble ? static_cast<double>(va_arg(args, long double))
                                                     : va_arg(args, double);
-        field = fromAscii<Char>(floatingField(directive, static_cast<char>(conversion), v));
+        field = fromAscii(floatingField(directive, static_cast<char>(conversion), v));
         directive.width = -1;  // the C runtime applied width and flags already
         break;
       }
       case 'c':
       case 'C': {
         bool argIsWide = directive.length == Directive::kLong || directive.length == Directive::kWide ||
-                         (directive.length != Directive::kShort && (kWideFormat == (conversion == 'c')));
+                         (directive.length != Directive::kShort && (wideFormat == (conversion == 'c')));
         int v = va_arg(args, int);
-        if (argIsWide) field.push_back(convertUnit<Char>(static_cast<wchar_t>(v)));
-        else field.push_back(convertUnit<Char>(static_cast<char>(v)));
+        if (argIsWide) field.push_back(outputUnit(static_cast<wchar_t>(v), narrowOut));
+        else field.push_back(outputUnit(static_cast<char>(v), narrowOut));
         padWithZero = directive.zero;
         break;
       }
       case 's':
       case 'S': {
         bool argIsWide = directive.length == Directive::kLong || directive.length == Directive::kWide ||
-                         (directive.length != Directive::kShort && (kWideFormat == (conversion == 's')));
+                         (directive.length != Directive::kShort && (wideFormat == (conversion == 's')));
         if (argIsWide) {
           const wchar_t* s = va_arg(args, const wchar_t*);
-          field = s ? convertText<Char>(s, directive.precision) : convertText<Char>("(null)", directive.precision);
+          field = s ? convertText(s, directive.precision, narrowOut)
+                    : convertText("(null)", directive.precision, narrowOut);
         } else {
           const char* s = va_arg(args, const char*);
-          field = convertText<Char>(s ? s : "(null)", directive.precision);
+          field = convertText(s ? s : "(null)", directive.precision, narrowOut);
         }
         padWithZero = directive.zero;
         break;
@@ -272,20 +254,20 @@ std::basic_string<Char> vformatWith(const Char* fmt, va_list& args) {
       default: {
         // Unknown conversion (or "%n"): refused; its argument is taken as one
         // pointer-sized value so that the conversions after it stay in step.
-        std::basic_string<Char> text(start, p + (*p ? 1 : 0));
+        std::wstring text(start, p + (*p ? 1 : 0));
         std::string narrow;
-        for (Char c : text) narrow.push_back(static_cast<uint32_t>(c) < 0x80 ? static_cast<char>(c) : '?');
+        for (wchar_t c : text) narrow.push_back(static_cast<uint32_t>(c) < 0x80 ? static_cast<char>(c) : '?');
         if (*p) (void)va_arg(args, void*);
         if (refusalHandler != nullptr) refusalHandler(narrow);
-        out += fromAscii<Char>("[unknown format " + narrow + "]");
+        out += fromAscii("[unknown format " + narrow + "]");
         if (!*p) return out;
         continue;
       }
     }
     if (directive.width > 0 && static_cast<long long>(field.size()) < directive.width) {
       size_t fill = static_cast<size_t>(directive.width) - field.size();
-      if (directive.left) field.append(fill, static_cast<Char>(' '));
-      else field.insert(0, fill, static_cast<Char>(padWithZero ? '0' : ' '));
+      if (directive.left) field.append(fill, L' ');
+      else field.insert(0, fill, padWithZero ? L'0' : L' ');
     }
     out += field;
   }
@@ -300,8 +282,23 @@ FormatRefusalHandler setFormatRefusalHandler(FormatRefusalHandler handler) {
   return old;
 }
 
-std::wstring vformatW(const wchar_t* fmt, va_list args) { return vformat<wchar_t>(fmt, args); }
-std::string vformatA(const char* fmt, va_list args) { return vformat<char>(fmt, args); }
+std::wstring vformatW(const wchar_t* fmt, va_list args) {
+  if (fmt == nullptr) return std::wstring();
+  va_list copy;
+  va_copy(copy, args);
+  std::wstring out = vformatWith(fmt, copy, false);
+  va_end(copy);
+  return out;
+}
+
+std::string vformatA(const char* fmt, va_list args) {
+  if (fmt == nullptr) return std::string();
+  va_list copy;
+  va_copy(copy, args);
+  std::wstring out = vformatWith(widenBytes(fmt).c_str(), copy, true);
+  va_end(copy);
+  return std::string(out.begin(), out.end());
+}
 
 std::wstring formatW(const wchar_t* fmt, ...) {
   va_list args;
@@ -322,7 +319,7 @@ std::string formatA(const char* fmt, ...) {
 std::wstring widenBytes(const std::string& narrow) {
   std::wstring out;
   out.reserve(narrow.size());
-  for (char c : narrow) out.push_back(convertUnit<wchar_t>(c));
+  for (char c : narrow) out.push_back(outputUnit(c, false));
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "instance/InstanceGuard.h"
 
+#include "base/Format.h"
+
 namespace wendle {
 
 std::optional<std::string> instanceSemaphoreName;
@@ -23,7 +25,7 @@ std::string sanitiseInstanceKey(const std::string& key, const LeadBytePredicate&
 
 std::optional<std::string> semaphoreName(const std::string& base, std::optional<uint32_t> number) {
   std::string name = base;
-  if (number) name += std::to_string(*number);
+  if (number) name += formatA("%u", static_cast<unsigned>(*number));
   if (name.size() + 1 > kSemaphoreNameLimit) return std::nullopt;
   return name;
 }

@@ -15,8 +15,7 @@ std::optional<Refusal> versionRefusal(const std::string& version, const VersionL
   return boundRefusal(parseVersion(version), minimum, maximum, false);
 }
 
-std::string refusalLine(const std::string& candidate, const std::string& version, Refusal reason,
-                        const std::string& bound) {
+std::string refusalReason(Refusal reason, const std::string& bound) {
   static const char* const kReasons[] = {
       "no java.exe",
       "not a JDK (no lib\\tools.jar)",
@@ -28,6 +27,13 @@ std::string refusalLine(const std::string& candidate, const std::string& version
       "no jvm.dll in its variant directories",
       "a jvm.dll without JNI_CreateJavaVM",
   };
+  std::string text = kReasons[static_cast<int>(reason)];
+  if (reason == Refusal::BelowMinimum || reason == Refusal::AboveMaximum) text += bound;
+  return text;
+}
+
+std::string refusalLine(const std::string& candidate, const std::string& version, Refusal reason,
+                        const std::string& bound) {
   std::string line = "refused ";
   line += candidate;
   if (!version.empty()) {
@@ -36,8 +42,7 @@ std::string refusalLine(const std::string& candidate, const std::string& version
     line += ')';
   }
   line += ": ";
-  line += kReasons[static_cast<int>(reason)];
-  if (reason == Refusal::BelowMinimum || reason == Refusal::AboveMaximum) line += bound;
+  line += refusalReason(reason, bound);
   return line;
 }
 

@@ -30,6 +30,9 @@ std::optional<Refusal> boundRefusal(const VersionList& version, const VersionLis
 std::optional<Refusal> versionRefusal(const std::string& version, const VersionList& minimum,
                                       const VersionList& maximum, bool prereleaseAllowed);
 
+// The reason's wording; bound as for refusalLine.
+std::string refusalReason(Refusal reason, const std::string& bound);
+
 // "refused <candidate> (version <version>): <reason>", without the version part
 // when it is not known. bound is the configured text of the bound that a
 // BelowMinimum or AboveMaximum refusal names.

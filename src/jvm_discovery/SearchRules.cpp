@@ -1,6 +1,5 @@
 #include "jvm_discovery/SearchRules.h"
 
-#include <algorithm>
 
 #include "base/ConfigKeys.h"
 #include "base/Text.h"
@@ -72,9 +71,11 @@ void keepGreater(std::optional<JvmCandidate>& best, const JvmCandidate& candidat
 }
 
 std::vector<std::string> javaSoftTryOrder(std::vector<std::string> names) {
-  // std::string compares as unsigned bytes, and a prefix sorts first.
-  std::sort(names.begin(), names.end());
-  std::reverse(names.begin(), names.end());
+  // Descending; std::string compares as unsigned bytes, and a prefix sorts
+  // first. An insertion sort: a registry key holds a handful of versions, and
+  // the executable does not carry std::sort's introsort for them.
+  for (size_t i = 1; i < names.size(); ++i)
+    for (size_t j = i; j > 0 && names[j - 1] < names[j]; --j) names[j - 1].swap(names[j]);
   return names;
 }
 

@@ -85,6 +85,12 @@ RunMode recogniseRunMode(ArgumentVector& args) {
       args.removeFirst();
       return RunMode::ConsoleRunRedirect;
     }
+    if (first == L"/diagnose" || first == L"-diagnose" || first == L"--diagnose") {
+      args.removeFirst();
+      if (args.empty() || args[0] != L"--json") return RunMode::Diagnose;
+      args.removeFirst();
+      return RunMode::DiagnoseJson;
+    }
   }
   return RunMode::ServiceProcess;
 }

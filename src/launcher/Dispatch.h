@@ -28,11 +28,12 @@ CommandWord parseCommandTail(const std::string& tail);
 // 32 or less), then characters of code 1 to 32 skipped.
 std::string commandTail(const std::string& commandLine);
 
-enum class RunMode { ServiceChild, ConsoleRun, ConsoleRunRedirect, ServiceProcess };
+enum class RunMode { ServiceChild, ConsoleRun, ConsoleRunRedirect, Diagnose, DiagnoseJson, ServiceProcess };
 
 // Decides the role from the arguments without the program path and removes the
 // marker or the mode word: the marker "__sdx_restart" as last argument first,
-// then "/run" and "/run-redirect" (and their '-' and "--" forms) as the first.
+// then "/run", "/run-redirect" and "/diagnose" (and their '-' and "--" forms)
+// as the first; "--json" right after "/diagnose" is removed as well.
 RunMode recogniseRunMode(ArgumentVector& args);
 
 // The usage line for an executable path: its file name without directory and

@@ -22,4 +22,9 @@ void initializeLauncher();
 // application's main method has returned; every failure ends the process.
 void launchApplication(ArgumentVector& arguments, bool installConsoleHandler);
 
+// The diagnose run mode: the launch as a service child would run it, up to the
+// creation of the VM, reported on standard output (text, or JSON when json is
+// set). Ends the process: 0 when a start would reach the VM, 1 otherwise.
+[[noreturn]] void diagnoseApplication(ArgumentVector& arguments, bool json);
+
 }  // namespace wendle

@@ -179,8 +179,9 @@ std::wstring getMessage(int32_t key) {
 
 int32_t getConfigInt(int32_t key) {
   std::string text = getConfigString(key, kTextBufferSize);
-  // strtoll, then clamp: long is 32 bits on Windows but 64 bits on the host.
-  long long value = std::strtoll(text.c_str(), nullptr, 10);
+  // strtol, then clamp: long is 32 bits on Windows (strtol clamps itself, and
+  // the system C runtime has it) but 64 bits on the host.
+  long value = std::strtol(text.c_str(), nullptr, 10);
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);

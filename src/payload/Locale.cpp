@@ -5,9 +5,11 @@
 namespace wendle {
 namespace {
 
+// The code in place rather than as a pointer: the table then needs neither a
+// string pool nor a relocation per row in the executable.
 struct LocaleRow {
   uint16_t id;
-  const char* locale;
+  char locale[8];  // NUL-terminated when shorter (no_NO_NY fills it: written as characters)
 };
 
 // Ascending by identifier; row order is the search order. The first 71 rows are
@@ -45,7 +47,8 @@ constexpr LocaleRow kLocaleRows[] = {
     {0x0449, "ta_IN"}, {0x044A, "te_IN"}, {0x044B, "kn_IN"}, {0x044E, "mr_IN"}, {0x044F, "sa_IN"},
     {0x0450, "mn_MN"}, {0x0456, "gl_ES"}, {0x0801, "ar_IQ"}, {0x0804, "zh_CN"}, {0x0807, "de_CH"},
     {0x0809, "en_GB"}, {0x080A, "es_MX"}, {0x080C, "fr_BE"}, {0x0810, "it_CH"}, {0x0812, "ko_KR"},
-    {0x0813, "nl_BE"}, {0x0814, "no_NO_NY"}, {0x0816, "pt_PT"}, {0x0818, "ro_MD"}, {0x0819, "ru_MD"},
+    {0x0813, "nl_BE"}, {0x0814, {'n', 'o', '_', 'N', 'O', '_', 'N', 'Y'}},
+    {0x0816, "pt_PT"}, {0x0818, "ro_MD"}, {0x0819, "ru_MD"},
     {0x081A, "sr_CS"}, {0x081D, "sv_FI"}, {0x082C, "az_AZ"}, {0x083C, "ga_IE"}, {0x083E, "ms_BN"},
     {0x0843, "uz_UZ"}, {0x0C01, "ar_EG"}, {0x0C04, "zh_HK"}, {0x0C07, "de_AT"}, {0x0C09, "en_AU"},
     {0x0C0A, "es_ES"}, {0x0C0C, "fr_CA"}, {0x0C1A, "sr_CS"}, {0x1001, "ar_LY"}, {0x1004, "zh_SG"},
@@ -66,10 +69,16 @@ static_assert(kLocaleRowCount == 215, "the locale table has 215 rows");
 
 constexpr uint16_t kPrimaryLanguageMask = 0x3FF;
 
-const char* findRow(uint16_t id) {
+const LocaleRow* findRow(uint16_t id) {
   for (const LocaleRow& row : kLocaleRows)
-    if (row.id == id) return row.locale;
+    if (row.id == id) return &row;
   return nullptr;
+}
+
+std::string codeOf(const LocaleRow& row) {
+  size_t length = 0;
+  while (length < sizeof(row.locale) && row.locale[length] != 0) ++length;
+  return std::string(row.locale, length);
 }
 
 struct StoredLocale {
@@ -87,9 +96,9 @@ StoredLocale& stored() {
 }  // namespace
 
 std::string lookupLocale(uint16_t id) {
-  if (const char* exact = findRow(id)) return exact;
+  if (const LocaleRow* exact = findRow(id)) return codeOf(*exact);
   // Only primary-language rows lie below 0x400, so only they can match here.
-  if (const char* primary = findRow(static_cast<uint16_t>(id & kPrimaryLanguageMask))) return primary;
+  if (const LocaleRow* primary = findRow(static_cast<uint16_t>(id & kPrimaryLanguageMask))) return codeOf(*primary);
   return "en";
 }
 

@@ -4,6 +4,7 @@
 // The service control commands; each returns the process exit code.
 #pragma once
 
+#include <string>
 #include "service/ServiceOptions.h"
 
 namespace wendle {
@@ -19,5 +20,12 @@ int commandUninstall(bool verbose);
 int commandStart();
 int commandStop(bool verbose);
 int commandStatus();
+
+// What the Service Control Manager holds for the service of this name.
+struct InstalledService {
+  bool installed = false;
+  std::string state, startType, account, commandLine;
+};
+InstalledService queryInstalledService();
 
 }  // namespace wendle

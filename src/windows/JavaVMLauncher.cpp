@@ -1,6 +1,7 @@
 #include "windows/JavaVMLauncher.h"
 
 #include "base/ConfigKeys.h"
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Log.h"
 #include "base/ProcessState.h"
@@ -85,9 +86,9 @@ std::vector<std::string> launchSystemProperties(const LaunchPropertyInputs& in) 
   p.push_back("-Dwendle.moduleName=" + in.modulePath);
   p.push_back("-Dsun.java.command=" + in.modulePath);
   p.push_back("-Dwendle.tempDir=" + extractionDir);
-  p.push_back("-Dwendle.unextractedPosition=" + std::to_string(unextractedPosition));
+  p.push_back(formatA("-Dwendle.unextractedPosition=%u", static_cast<unsigned>(unextractedPosition)));
   p.push_back("-Djava.library.path=" + in.path);
-  if (!in.manpathSet) p.push_back("-Dwendle.consoleCodepage=cp" + std::to_string(in.consoleCodepage));
+  if (!in.manpathSet) p.push_back(formatA("-Dwendle.consoleCodepage=cp%u", in.consoleCodepage));
   return p;
 }
 
@@ -165,7 +166,7 @@ bool createJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vect
   return true;
 }
 
-bool describeJavaException(bool printTrace) {
+bool describeJavaException(bool printTrace, std::wstring* thrown) {
   JNIEnv* env = jniEnv;
   jthrowable exception = (*env)->ExceptionOccurred(env);
   if (exception == nullptr) return true;
@@ -183,6 +184,7 @@ bool describeJavaException(bool printTrace) {
       std::wstring line(chars, chars + length);  // not terminated: the length counts
       (*env)->ReleaseStringChars(env, text, chars);
       logError("%s", line.c_str());
+      if (thrown != nullptr) *thrown = line;
     }
   }
   if ((*env)->ExceptionCheck(env)) (*env)->ExceptionClear(env);  // from toString itself
@@ -314,7 +316,10 @@ bool invokeMain(LaunchSystem& system, const ArgumentVector& arguments, std::opti
   logMessage("calling main");
   (*env)->CallStaticVoidMethod(env, cls, main, paramArray);
   logMessage("main returned");
-  return describeJavaException(true);
+  std::wstring thrown = L"an exception";
+  if (describeJavaException(true, &thrown)) return true;
+  reportServiceFailure(L"The application's main method ended with " + thrown);
+  return false;
 }
 
 bool runJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<std::string>& properties,

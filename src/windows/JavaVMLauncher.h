@@ -60,9 +60,10 @@ std::wstring vmNotCreatedText(LaunchSystem& system, int32_t code);
 bool createJvm(LaunchSystem& system, CreateJavaVMFunction entry, const std::vector<std::string>& properties,
                const ArgumentVector& arguments, std::optional<LaunchFailure>& failure);
 
-// True when no exception is pending; otherwise logs its text, prints its trace
-// (printTrace), clears it and returns false.
-bool describeJavaException(bool printTrace);
+// True when no exception is pending; otherwise logs its text (its toString:
+// the class name, then the message), gives it to thrown when that is set, prints
+// its trace (printTrace), clears it and returns false.
+bool describeJavaException(bool printTrace, std::wstring* thrown = nullptr);
 
 // Calls WinLauncher.initAwtSplashConfig with the splash settings (keys 108 and 10123 set).
 void passSplashSettings();

@@ -35,14 +35,7 @@ class JvmLaunch : public ::testing::Test {
     makeRuntime(L"jre", "openjdk version \"17.0.9\" 2023-10-17");
   }
 
-  void set(int32_t key, const std::string& value) {
-    for (auto& kv : payload_.settings)
-      if (kv.first == key) {
-        kv.second = value;
-        return;
-      }
-    payload_.settings.emplace_back(key, value);
-  }
+  void set(int32_t key, const std::string& value) { setSetting(payload_, key, value); }
 
   void makeRuntime(const std::wstring& name, const std::string& versionLine) {
     std::wstring home = sc_.path(name);
@@ -215,6 +208,32 @@ TEST_F(JvmLaunch, ServiceChildGetsXrs) {
   ASSERT_EQ(r.exitCode, 0u) << utf8(r.log);
   EXPECT_EQ(options().back(), "-Xrs");
   EXPECT_TRUE(r.logHasLine(L"service: adding -Xrs"));
+}
+
+// A service child's failures after the runtime search go to the event log too,
+// under the name the service runs under; an exception that ended main is
+// named by its class and message. A console run writes no entries.
+TEST_F(JvmLaunch, ServiceChildFailuresGoToTheEventLog) {
+  const struct {
+    const char* words;
+    std::wstring entry;
+  } cases[] = {
+      // The search names the runtime by its canonical, lower-cased path.
+      {"fail-create", L"The Java virtual machine could not be created with the Java runtime in " +
+                          fromUtf8(asciiLower(utf8(javaHome_))) + L" (error -1)."},
+      {"no-method=main", L"Main method not found."},
+      {"main-throws",
+       L"The application's main method ended with java.lang.IllegalStateException: thrown by the stand-in main"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    RunResult r = launch(L"TypedName first __sdx_restart", c.words);
+    LAUNCH_OR_SKIP(r);
+    EXPECT_EQ(r.exitCode, 1u) << utf8(r.log);
+    EXPECT_TRUE(r.logHasLine(L"event log entry under TypedName: " + c.entry)) << utf8(r.log);
+    r = launch(L"/run", c.words);
+    EXPECT_FALSE(r.logContains(L"event log entry")) << utf8(r.log);
+  }
 }
 
 TEST_F(JvmLaunch, RedirectPathsInTheArguments) {

@@ -49,6 +49,33 @@ std::string narrow(const std::wstring& w) {
   return std::string(w.begin(), w.end());
 }
 
+// The event source of a name, as the event log reads it.
+struct EventSource {
+  bool found = false;
+  std::string messageFile;
+  DWORD types = 0;
+};
+
+std::string eventSourceKey(const std::string& name) {
+  return "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + name;
+}
+
+EventSource queryEventSource(const std::string& name) {
+  EventSource s;
+  HKEY raw = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, eventSourceKey(name).c_str(), 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
+    return s;
+  UniqueHkey key(raw);
+  s.found = true;
+  std::vector<char> file(2048);
+  DWORD size = static_cast<DWORD>(file.size() - 1);
+  RegQueryValueExA(key.get(), "EventMessageFile", nullptr, nullptr, reinterpret_cast<BYTE*>(file.data()), &size);
+  s.messageFile = file.data();
+  size = sizeof(s.types);
+  RegQueryValueExA(key.get(), "TypesSupported", nullptr, nullptr, reinterpret_cast<BYTE*>(&s.types), &size);
+  return s;
+}
+
 class ServiceCommands : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(svc_.build(svc_.payload()).empty()); }
@@ -281,6 +308,47 @@ TEST_F(WritableInstall, NamesWhatOtherAccountsCanChangeAndInstalls) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), warning(open)) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - installed.size()), installed) << r.out;
   }
+}
+
+// The service's name (the configured one, or one typed after the word) becomes
+// an event source naming this executable; /uninstall removes it. Neither
+// command prints anything more for it.
+TEST_F(ServiceCommands, InstallRegistersTheEventSourceAndUninstallRemovesIt) {
+  for (const std::string& name : {svc_.name(), svc_.name() + "typed"}) {
+    std::wstring typed = name == svc_.name() ? L"" : L" " + std::wstring(name.begin(), name.end());
+    RunResult r = svc_.command(L"/install" + typed);
+    EXPECT_EQ(r.out, "Installed service '" + name + "'.\n");
+    EventSource source = queryEventSource(name);
+    EXPECT_TRUE(source.found) << name;
+    EXPECT_EQ(asciiLower(source.messageFile), asciiLower(narrow(svc_.scenario().path(L"svc.exe")))) << name;
+    EXPECT_EQ(source.types, static_cast<DWORD>(EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE |
+                                               EVENTLOG_INFORMATION_TYPE));
+    r = svc_.command(L"/uninstall" + typed);
+    EXPECT_EQ(r.out, "Service is already stopped.\nUninstalled service '" + name + "'.\n");
+    EXPECT_FALSE(queryEventSource(name).found) << name;
+  }
+}
+
+// A source of that name that names another executable belongs to another
+// program: /install does not take it over, /uninstall does not remove it.
+TEST_F(ServiceCommands, AnEventSourceOfAnotherProgramIsLeftAlone) {
+  const std::string other = "C:\\Program Files\\Other\\other.exe";
+  HKEY raw = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, eventSourceKey(svc_.name()).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &raw, nullptr),
+            ERROR_SUCCESS);
+  UniqueHkey key(raw);
+  ASSERT_EQ(RegSetValueExA(key.get(), "EventMessageFile", 0, REG_EXPAND_SZ,
+                           reinterpret_cast<const BYTE*>(other.c_str()), static_cast<DWORD>(other.size() + 1)),
+            ERROR_SUCCESS);
+  key.reset();
+  EXPECT_EQ(svc_.command(L"/install").out, line("Installed service '%s'.\n"));
+  EventSource source = queryEventSource(svc_.name());
+  EXPECT_EQ(source.messageFile, other);
+  EXPECT_EQ(source.types, 0u);
+  EXPECT_EQ(svc_.command(L"/uninstall").out, "Service is already stopped.\n" + line("Uninstalled service '%s'.\n"));
+  EXPECT_EQ(queryEventSource(svc_.name()).messageFile, other);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, eventSourceKey(svc_.name()).c_str());
 }
 
 }  // namespace

@@ -172,6 +172,12 @@ TEST(ServiceHost, AChildThatEndsByItself) {
     }
     std::wstring host = svc.hostLog();
     EXPECT_FALSE(hasLine(host, L"control handler request 1"));
+    // A child that fails reports its failure to the event log, and the host the exit code.
+    const std::wstring entry = L"event log entry under " + svc.wideName() + L": ";
+    EXPECT_EQ(hasLine(host, entry + L"The service's application process ended on its own with exit code 1."),
+              c.exitCode != 0)
+        << toUtf8(host);
+    EXPECT_EQ(svc.childLog().find(entry) != std::wstring::npos, c.exitCode != 0) << toUtf8(svc.childLog());
     ServiceState state = svc.query();
     if (c.exitCode == 0) {
       EXPECT_TRUE(svc.waitForState(SERVICE_STOPPED));
@@ -236,6 +242,9 @@ TEST(ServiceHost, AnOverlongChildCommandLineIsRefused) {
   EXPECT_EQ(state.status.dwServiceSpecificExitCode, 5000u);
   std::wstring host = svc.hostLog();
   EXPECT_NE(host.find(L"ERROR: child command line too long ("), std::wstring::npos) << toUtf8(host);
+  EXPECT_TRUE(hasLine(host, L"event log entry under " + svc.wideName() +
+                                L": The service could not start its application process."))
+      << toUtf8(host);
   EXPECT_TRUE(svc.record().empty()) << recordText(svc);
 }
 

@@ -115,6 +115,12 @@ std::string toUtf8(const std::wstring& text) {
   return s;
 }
 
+std::string asciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 bool writeFileBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -195,6 +201,15 @@ bool RunResult::logHasLine(const std::wstring& text) const {
 bool RunResult::logContains(const std::wstring& text) const { return log.find(text) != std::wstring::npos; }
 
 std::wstring stubPath() { return hostPath(WENDLE_STUB); }
+
+void setSetting(payload::Payload& payload, int32_t key, const std::string& value) {
+  for (auto& kv : payload.settings)
+    if (kv.first == key) {
+      kv.second = value;
+      return;
+    }
+  payload.settings.emplace_back(key, value);
+}
 
 payload::Payload basePayload() {
   payload::Payload p;

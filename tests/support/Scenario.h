@@ -39,6 +39,9 @@ struct RunOptions {
   std::optional<std::string> input;  // standard input's bytes; default: the empty NUL device
 };
 
+// Sets a setting of the payload, replacing an earlier value of the key.
+void setSetting(payload::Payload& payload, int32_t key, const std::string& value);
+
 // The launcher stub as built (no payload).
 std::wstring stubPath();
 
@@ -77,6 +80,8 @@ bool pathExists(const std::wstring& path);
 std::vector<std::wstring> listDir(const std::wstring& dir);  // names, without "." and ".."
 std::wstring fromUtf8(const std::string& bytes);
 std::string toUtf8(const std::wstring& text);
+// ASCII letters lower-cased (Windows paths compare without regard to case).
+std::string asciiLower(std::string text);
 // A Linux path (UTF-8) of the build tree as Wine sees it: drive Z: is the root.
 std::wstring hostPath(const std::string& linuxPath);
 void removeTree(const std::wstring& dir);  // links inside are removed as links, never entered

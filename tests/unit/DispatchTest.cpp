@@ -69,6 +69,11 @@ TEST(RunModes, MarkerComesFirstAndIsRemoved) {
       {L"svc a b __sdx_restart", RunMode::ServiceChild, {L"svc", L"a", L"b"}},
       {L"/run a __sdx_restart", RunMode::ServiceChild, {L"/run", L"a"}},
       {L"/RUN", RunMode::ServiceProcess, {L"/RUN"}},
+      {L"/diagnose a b", RunMode::Diagnose, {L"a", L"b"}},
+      {L"--diagnose --json a", RunMode::DiagnoseJson, {L"a"}},
+      {L"-diagnose a --json", RunMode::Diagnose, {L"a", L"--json"}},
+      {L"/Diagnose", RunMode::ServiceProcess, {L"/Diagnose"}},
+      {L"/diagnose --json __sdx_restart", RunMode::ServiceChild, {L"/diagnose", L"--json"}},
       {L"", RunMode::ServiceProcess, {}},
   };
   for (const Case& c : cases) {

@@ -43,7 +43,11 @@ void writeWide(DWORD which, const std::wstring& text) {
 
 void writeStdout(const std::wstring& text) { writeWide(STD_OUTPUT_HANDLE, text); }
 
+std::vector<std::wstring>* shownErrors = nullptr;
+
 void showError(const std::wstring& text) {
+  if (shownErrors != nullptr) shownErrors->push_back(text);
+  reportServiceFailure(text);
   // The log keeps what the user was shown, also when a message box could not appear.
   logMessage("showing error: %s", text.c_str());
   std::wstring composed = text;

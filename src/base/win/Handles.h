@@ -64,11 +64,17 @@ struct ScHandleTraits {
   static Type empty() { return nullptr; }
   static void close(Type h) { ::CloseServiceHandle(h); }
 };
+struct EventSourceTraits {  // RegisterEventSource results
+  using Type = HANDLE;
+  static Type empty() { return nullptr; }
+  static void close(Type h) { ::DeregisterEventSource(h); }
+};
 
 using UniqueHandle = UniqueResource<HandleTraits>;
 using UniqueFile = UniqueResource<FileTraits>;
 using UniqueFind = UniqueResource<FindTraits>;
 using UniqueHkey = UniqueResource<HkeyTraits>;
 using UniqueScHandle = UniqueResource<ScHandleTraits>;
+using UniqueEventSource = UniqueResource<EventSourceTraits>;
 
 }  // namespace wendle

@@ -92,9 +92,22 @@ std::string ownInstanceKey() {
   return getFullPath(getModulePath(), false);
 }
 
+std::string semaphoreBase(const std::string& instanceKey) {
+  return semaphoreNamespace(getConfigInt(keys::kGlobalSemaphore) != 0) +
+         sanitiseInstanceKey(instanceKey, fileApiLeadBytePredicate());
+}
+
+bool otherInstanceHolds(const std::string& instanceKey) {
+  std::optional<std::string> name = semaphoreName(semaphoreBase(instanceKey), std::nullopt);
+  if (!name) return false;
+  UniqueHandle semaphore(OpenSemaphoreA(SYNCHRONIZE, FALSE, name->c_str()));
+  DWORD err = GetLastError();
+  logSemaphore(*name, err, semaphore.get());
+  return static_cast<bool>(semaphore);
+}
+
 void guardInstance(const std::string& instanceKey) {
-  std::string base = semaphoreNamespace(getConfigInt(keys::kGlobalSemaphore) != 0) +
-                     sanitiseInstanceKey(instanceKey, fileApiLeadBytePredicate());
+  std::string base = semaphoreBase(instanceKey);
   if (getConfigInt(keys::kSingleInstance) == 0) {
     numberedInstance(base);
     return;

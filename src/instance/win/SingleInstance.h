@@ -20,6 +20,11 @@ void checkSingleInstance();
 // and with backslash runs collapsed.
 std::string ownInstanceKey();
 
+// The semaphore name before any number: namespace and sanitised instance key.
+std::string semaphoreBase(const std::string& instanceKey);
+// Whether another instance holds the single-instance semaphore; takes nothing.
+bool otherInstanceHolds(const std::string& instanceKey);
+
 // The guard for the given instance key, with settings keys 158, 10005 and 10007.
 // Returns when this instance may run (instanceSemaphoreName then set, unless
 // the name would not fit); ends the process with exitLauncher(0) when another

@@ -77,6 +77,22 @@ bool readReleaseFileVersion(const std::string& javaExe, std::string& version);
 // configured bound. The second form names the runtime directory of javaExe.
 void logRefusal(const std::string& candidate, const std::string& version, Refusal reason);
 void logRuntimeRefusal(const std::string& javaExe, const std::string& version, Refusal reason);
+// A diagnosis of the search: while searchReport is set, every refused
+// candidate (through logRefusal) and the chosen one (reportChosenRuntime) are
+// handed to it, with the step that found them and how their version was obtained.
+struct SearchCandidate {
+  const char* source;
+  const std::string& path;
+  const std::string& version;
+  const char* versionFrom;  // empty when the version is not known
+  const std::string& refused;  // empty for a usable runtime
+  bool chosen;
+};
+extern void (*searchReport)(const SearchCandidate& candidate);
+extern const char* searchStep;     // set by searchJvm before each step
+extern const char* versionOrigin;  // set by checkJavaExe when it learns a version
+// The search's result, with why it cannot be used when its entry did not resolve.
+void reportChosenRuntime(const std::string& javaExe, const std::string& version, bool resolved);
 // The version known for a canonical java executable without running it: the
 // cache's, else the one found holds for it; empty otherwise.
 std::string knownVersionOf(const std::string& javaExe, const FoundVersions* found = nullptr);

@@ -226,13 +226,16 @@ bool checkJavaExe(std::string& javaExe, std::string& version, const VersionList&
     if (readVersionCache(javaExe, lastWrite, cached)) {
       version = cached;
       known = true;
+      versionOrigin = "cache";
       logMessage("got version from registry %S", version.c_str());
     } else if (readReleaseFileVersion(javaExe, version)) {
       known = true;
+      versionOrigin = "release file";
       logMessage("got version from release file %S", version.c_str());
       writeVersionCache(javaExe, lastWrite, version);
     } else if (getVersionByExecution(javaExe, lastWrite, version)) {
       known = true;
+      versionOrigin = "java.exe -version";
       logMessage("got version from execution %S", version.c_str());
       writeVersionCache(javaExe, lastWrite, version);
     } else {

@@ -43,11 +43,33 @@ bool readReleaseFileVersion(const std::string& javaExe, std::string& version) {
   return false;
 }
 
+void (*searchReport)(const SearchCandidate& candidate) = nullptr;
+const char* searchStep = "";
+const char* versionOrigin = "";
+
+namespace {
+
+void reportCandidate(const std::string& path, const std::string& version, const std::string& refusal, bool chosen) {
+  searchReport({searchStep, path, version, version.empty() ? "" : versionOrigin, refusal, chosen});
+}
+
+}  // namespace
+
 void logRefusal(const std::string& candidate, const std::string& version, Refusal reason) {
   std::string bound;
   if (reason == Refusal::BelowMinimum) bound = getConfigString(keys::kMinJavaVersion, kBoundBuffer);
   if (reason == Refusal::AboveMaximum) bound = getConfigString(keys::kMaxJavaVersion, kBoundBuffer);
   logMessage("%S", refusalLine(candidate, version, reason, bound).c_str());
+  // The chosen runtime's own refusal goes with it (reportChosenRuntime).
+  if (searchReport != nullptr && reason != Refusal::NoCreateJavaVM)
+    reportCandidate(candidate, version, refusalReason(reason, bound), false);
+}
+
+void reportChosenRuntime(const std::string& javaExe, const std::string& version, bool resolved) {
+  if (searchReport == nullptr) return;
+  std::string directory = runtimeDirectoryOf(javaExe, fileApiLeadBytePredicate());
+  reportCandidate(directory.empty() ? javaExe : directory, version,
+                  resolved ? std::string() : refusalReason(Refusal::NoCreateJavaVM, std::string()), true);
 }
 
 void logRuntimeRefusal(const std::string& javaExe, const std::string& version, Refusal reason) {

@@ -118,6 +118,7 @@ SearchResult searchJvm() {
   // What validation learns travels to the relative pass and to the refusals.
   FoundVersions found;
 
+  searchStep = "preferred location file";
   if (tryLocationFile(result, L"\\.strandix\\pref_jre.cfg", L"Has preferred location %S", L"Using preferred location",
                       minimum, maximum, found))
     return result;
@@ -136,23 +137,28 @@ SearchResult searchJvm() {
       case 'A':
       case 'B':
       case 'R':
+        searchStep = "location entry";
         accepted = checkLocation(javaExe, version, text, minimum, maximum, false, &found);
         source = JvmSource::Location;
         break;
       case 'E':
+        searchStep = "environment variable";
         accepted = checkEnvironmentVariable(javaExe, version, text.c_str(), minimum, maximum, &found);
         source = JvmSource::EnvironmentVariable;
         break;
       case 'S':
+        searchStep = "PATH search";
         accepted = checkSearchPath(javaExe, version, minimum, maximum, &found);
         source = JvmSource::PathSearch;
         break;
       case 'Y':
+        searchStep = "registry";
         accepted = findRegisteredJvm(javaExe, version, minimum, maximum, &found);
         location = result.location;  // the registry names no location of its own
         source = JvmSource::Registry;
         break;
       case 'V':
+        searchStep = "vendor registry";
         // The first registered runtime that validates and whose jvm.dll loads.
         for (const JvmCandidate& candidate : vendorCandidates(minimum, maximum)) {
           javaExe = candidate.javaExe;
@@ -167,6 +173,7 @@ SearchResult searchJvm() {
     if (accepted && accept(result, javaExe, version, location, source, found)) return result;
   }
 
+  searchStep = "installer location file";
   if (tryLocationFile(result, L"\\.strandix\\inst_jre.cfg", L"Has installer location %S", L"Using installer location",
                       minimum, maximum, found))
     return result;
@@ -175,12 +182,14 @@ SearchResult searchJvm() {
   // taken if its java executable exists, with the version already known for it.
   for (const LocationEntry& entry : splitLocationList(locations)) {
     if (!isTriedInRelativePass(entry)) continue;
+    searchStep = "relative location";
     logMessage("Testing relative location %S", entry.text.c_str());
     std::string javaExe, version;
     checkLocation(javaExe, version, entry.text, minimum, maximum, true);
     if (!fileExists(javaExe)) continue;
     logMessage("%S exists", javaExe.c_str());
     // Versions are known under the canonical path: "jre\" gives "jre\\bin\java.exe" here.
+    versionOrigin = "cache";
     version = knownVersionOf(getFullPath(javaExe, false), &found);
     if (accept(result, javaExe, version, entry.text, JvmSource::Location, found)) return result;
   }
@@ -190,6 +199,7 @@ SearchResult searchJvm() {
     const wchar_t* line;
   } hives[] = {{HKEY_CURRENT_USER, L"found JRE from previous installation (user) %S"},
                {HKEY_LOCAL_MACHINE, L"found JRE from previous installation (machine) %S"}};
+  searchStep = "previous installation";
   for (const Hive& h : hives) {
     std::string javaExe, version;
     if (!findPreviousInstallationJre(h.hive, javaExe, version, minimum, maximum, &found)) continue;
@@ -200,6 +210,7 @@ SearchResult searchJvm() {
   logMessage("Search sequence finished");
 
   for (const char* name : {"WENDLE_JAVA_HOME", "STRANDIX_JAVA_HOME"}) {
+    searchStep = name;
     std::string javaExe, version;
     if (!checkEnvironmentVariable(javaExe, version, name, minimum, maximum, &found)) continue;
     if (accept(result, javaExe, version, name, JvmSource::EnvironmentVariable, found)) return result;
@@ -222,6 +233,7 @@ bool LoadDLL() {
   if (!resolved) logError("Could not load functions");
   if (result.library != nullptr && !resolved)
     logRuntimeRefusal(result.javaExe, result.version, Refusal::NoCreateJavaVM);
+  if (result.library != nullptr) reportChosenRuntime(result.javaExe, result.version, resolved);
   if (result.library != nullptr && resolved) {
     logMessage("Loading of JVM-DLL successful");
     return true;

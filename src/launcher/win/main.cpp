@@ -17,6 +17,7 @@
 #include "launcher/Startup.h"
 #include "payload/ConfigStore.h"
 #include "service/ServiceCommands.h"
+#include "service/win/EventLog.h"
 #include "service/win/ServiceHost.h"
 
 namespace wendle {
@@ -105,6 +106,8 @@ int launcherEntry(const std::string& tail) {
   switch (mode) {
     case RunMode::ServiceChild:
       logMessage("running as service child");
+      // The host passes the name the service runs under first.
+      if (!args.empty()) reportFailuresUnder(args[0]);
       launchApplication(args, true);
       break;
     case RunMode::ConsoleRun:
@@ -115,6 +118,11 @@ int launcherEntry(const std::string& tail) {
       logMessage("running service with redirection");
       launchApplication(args, false);
       break;
+    case RunMode::Diagnose:
+    case RunMode::DiagnoseJson:
+      // The text after the word is arguments: the service is always the configured one.
+      serviceName = getConfigString(keys::kServiceName, kTextBufferSize);
+      diagnoseApplication(args, mode == RunMode::DiagnoseJson);
     case RunMode::ServiceProcess:
       return runDispatcher();
   }

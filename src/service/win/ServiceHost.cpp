@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/CommandLine.h"
+#include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Log.h"
 #include "base/ProcessState.h"
 #include "base/win/CodePages.h"
@@ -12,6 +14,7 @@
 #include "base/Text.h"
 #include "fs/Paths.h"
 #include "service/ChildCommandLine.h"
+#include "service/win/EventLog.h"
 #include "service/win/InstallOptions.h"
 #include "service/win/ServiceControl.h"
 
@@ -34,6 +37,7 @@ bool toWideText(const char* text, UINT codePage, std::wstring& out) {
 
 // The child was not started: the service ends with the codes of a failed start.
 void reportStartFailure() {
+  reportServiceFailure(L"The service could not start its application process.");
   hostControl().report(SERVICE_STOPPED, kChildStartFailed, kChildStartFailedSpecific, L"SetServiceStatus failed %d");
 }
 
@@ -284,6 +288,7 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   // Settled here, before the handler or any thread of ours can run.
   serviceName = hostServiceName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
   logMessage("service name is '%S'", serviceName.c_str());
+  reportFailuresUnder(toWide(serviceName));
 
   SERVICE_STATUS_HANDLE handle = RegisterServiceCtrlHandlerExA(serviceName.c_str(), serviceControlHandler, nullptr);
   DWORD err = GetLastError();
@@ -326,6 +331,9 @@ void WINAPI serviceMain(DWORD argc, LPSTR* argv) {
   if (exitCode == 0 || control.stopRequested()) {
     control.report(SERVICE_STOPPED, 0, 0, L"SetServiceStatus 10 failed %d");
     logMessage("service stopped set");
+  } else {
+    reportServiceFailure(formatW(L"The service's application process ended on its own with exit code %lu.",
+                                 static_cast<unsigned long>(exitCode)));
   }
   child.thread.reset();
   child.process.reset();

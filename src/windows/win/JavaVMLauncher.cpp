@@ -77,23 +77,47 @@ void WinLaunchSystem::loadHelperLibrary(void* env) {
 // What earlier starts left is removed beside the running application.
 void WinLaunchSystem::vmCreated() { startLeftoverSweep(); }
 
-bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain) {
-  logMessage("launching program");
+namespace {
+
+std::vector<std::string> processLaunchProperties() {
   LaunchPropertyInputs in;
   in.semaphoreName = semaphoreName();
   in.modulePath = getModulePath();
   in.path = currentPath();
   in.manpathSet = std::getenv("MANPATH") != nullptr;
   in.consoleCodepage = GetConsoleOutputCP();
-  std::vector<std::string> properties = launchSystemProperties(in);
+  return launchSystemProperties(in);
+}
+
+}  // namespace
+
+void showLaunchFailure(const LaunchFailure& failure) {
+  if (failure.messageKey == 0)
+    showError(failure.text);
+  else
+    showErrorMessage(failure.messageKey, failure.argument ? failure.argument->c_str() : nullptr);
+}
+
+bool assembleLaunch(const ArgumentVector& arguments, VmOptionList& options,
+                    std::vector<std::u16string>& mainArguments) {
+  WinLaunchSystem system;
+  std::optional<LaunchFailure> failure = assembleVmOptions(system, processLaunchProperties(), arguments, options);
+  mainArguments = buildMainArguments(system, arguments);
+  if (failure) showLaunchFailure(*failure);
+  return !failure;
+}
+
+bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain) {
+  logMessage("launching program");
+  std::vector<std::string> properties = processLaunchProperties();
 
   WinLaunchSystem system;
   std::optional<LaunchFailure> failure;
   bool ok = runJvm(system, createJavaVMEntry, properties, arguments, destroyAfterMain, failure);
   if (ok) finishLeftoverSweep();
   if (failure) {
-    if (failure->messageKey == 0) failWithText(failure->text);
-    failWithMessage(failure->messageKey, failure->argument ? failure->argument->c_str() : nullptr);
+    showLaunchFailure(*failure);
+    exitLauncher(1);
   }
   return ok;
 }

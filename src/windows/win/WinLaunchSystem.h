@@ -11,6 +11,10 @@ namespace wendle {
 
 // The launch step: creates the JVM and calls the Java-side main; false when either failed.
 bool launchJvm(ArgumentVector& arguments, bool destroyAfterMain);
+// The VM options and main arguments launchJvm would pass, without creating the
+// VM; false after a failure's message was shown.
+bool assembleLaunch(const ArgumentVector& arguments, VmOptionList& options,
+                    std::vector<std::u16string>& mainArguments);
 
 
 class WinLaunchSystem : public LaunchSystem {
