@@ -1,6 +1,7 @@
 #include "launcher/Diagnosis.h"
 
 #include "base/Format.h"
+#include "windows/VmOptions.h"
 
 namespace wendle {
 namespace {
@@ -116,14 +117,7 @@ std::vector<std::string> classPathElements(const std::vector<std::string>& vmOpt
   std::vector<std::string> elements;
   for (const std::string& option : vmOptions) {
     if (option.compare(0, kClassPathOptionLength, kClassPathOption) != 0) continue;
-    elements.clear();  // the last setting wins, as in the VM
-    size_t start = kClassPathOptionLength;
-    while (start <= option.size()) {
-      size_t end = option.find(';', start);
-      if (end == std::string::npos) end = option.size();
-      if (end > start) elements.push_back(option.substr(start, end - start));
-      start = end + 1;
-    }
+    elements = splitAtSemicolons(option.substr(kClassPathOptionLength));  // the last setting wins, as in the VM
   }
   return elements;
 }

@@ -145,6 +145,8 @@ bool endsWithBackslash(LaunchSystem& system, const std::string& path) {
   return !wide.empty() && wide.back() == L'\\';
 }
 
+}  // namespace
+
 std::vector<std::string> splitAtSemicolons(const std::string& text) {
   // ';' is never a trail byte of a double-byte character, so bytes will do.
   std::vector<std::string> pieces;
@@ -157,8 +159,6 @@ std::vector<std::string> splitAtSemicolons(const std::string& text) {
   }
   return pieces;
 }
-
-}  // namespace
 
 void processOptionLine(LaunchSystem& system, const wchar_t* includingFile, const std::wstring& line,
                        VmOptionList& options, ClassPathOverrides& overrides) {

@@ -121,6 +121,10 @@ std::optional<LaunchFailure> addClassPathEntries(LaunchSystem& system, std::stri
 std::optional<LaunchFailure> buildClassPath(LaunchSystem& system, const ClassPathOverrides& overrides,
                                             std::string& option);
 
+// The pieces of a class path or list between ';' separators; empty pieces are
+// dropped, so no source ever yields an empty class path element.
+std::vector<std::string> splitAtSemicolons(const std::string& text);
+
 // Adds the elements of text (separated by ";"), each with a ";" in front when
 // an element precedes it; empty elements add nothing. classPath begins with the option name.
 void appendClassPathElement(std::string& classPath, const std::string& text);
