@@ -28,5 +28,8 @@ bool fileApiToWide(const std::string& narrow, std::wstring& wide);
 
 // The running executable's path as GetModuleFileNameW reports it (not cached).
 std::wstring moduleFileNameW();
+// The long form of path (GetLongPathNameW), or path itself when it has none
+// (it does not exist, or the long form does not fit the working text limit).
+std::wstring longPathName(const std::wstring& path);
 
 }  // namespace wendle

@@ -64,6 +64,13 @@ bool wideFromCodePage(UINT codePage, const std::string& narrow, std::wstring& ou
   return true;
 }
 
+std::wstring longPathName(const std::wstring& path) {
+  std::wstring result;
+  if (!callWithBuffer(result, [&path](wchar_t* b, DWORD n) { return GetLongPathNameW(path.c_str(), b, n); }))
+    return path;
+  return result;
+}
+
 std::wstring moduleFileNameW() {
   std::wstring file;
   if (!callWithBuffer<wchar_t>(file, [](wchar_t* b, DWORD n) {

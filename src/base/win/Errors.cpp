@@ -5,7 +5,6 @@
 #include "base/ConfigKeys.h"
 #include "base/FileText.h"
 #include "base/Log.h"
-#include "base/win/BufferCall.h"
 #include "base/win/CodePages.h"
 #include "base/win/LogFile.h"
 #include "base/Text.h"
@@ -51,12 +50,7 @@ void showError(const std::wstring& text) {
   // The log keeps what the user was shown, also when a message box could not appear.
   logMessage("showing error: %s", text.c_str());
   std::wstring composed = text;
-  if (const wchar_t* log = getLogPath()) {
-    std::wstring longPath;
-    if (!callWithBuffer(longPath, [log](wchar_t* b, DWORD n) { return GetLongPathNameW(log, b, n); }))
-      longPath = log;
-    composed = text + L"\n\nLog: " + longPath;
-  }
+  if (const wchar_t* log = getLogPath()) composed = text + L"\n\nLog: " + longPathName(log);
   composed = limited(composed);
   if (messageBoxMode) {
     std::wstring caption = messageText(keys::kMsgErrorCaption);

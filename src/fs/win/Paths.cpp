@@ -59,9 +59,7 @@ std::wstring directoryOfWide(const std::wstring& file) {
 void fillModulePaths() {
   if (modulePaths.filled) return;
   std::wstring file = moduleFileNameW();
-  std::wstring longPath;
-  if (!callWithBuffer<wchar_t>(longPath, [&](wchar_t* b, DWORD n) { return GetLongPathNameW(file.c_str(), b, n); }))
-    longPath = file;
+  std::wstring longPath = longPathName(file);
   modulePaths.wide = longPath;
 
   bool lossy = false;

@@ -5,7 +5,6 @@
 #include "base/Errors.h"
 #include "base/Log.h"
 #include "base/ProcessState.h"
-#include "base/win/BufferCall.h"
 #include "base/win/Handles.h"
 #include "fs/Paths.h"
 
@@ -16,13 +15,6 @@ constexpr const char* kSourcesKey = "SYSTEM\\CurrentControlSet\\Services\\EventL
 constexpr const char* kMessageFileValue = "EventMessageFile";
 // The message table's one message (launcher/win/EventMessages.mc): "%1".
 constexpr DWORD kEventTextId = 1;
-
-std::wstring longForm(const std::wstring& path) {
-  std::wstring result;
-  if (!callWithBuffer(result, [&path](wchar_t* b, DWORD n) { return GetLongPathNameW(path.c_str(), b, n); }))
-    return path;
-  return result;
-}
 
 // Whether the source key names this executable as its message file.
 bool sourceNamesThisExecutable(HKEY key) {
@@ -41,8 +33,8 @@ bool sourceNamesThisExecutable(HKEY key) {
 }  // namespace
 
 bool namesThisExecutable(const std::string& path) {
-  std::wstring named = longForm(toWide(path));
-  std::wstring own = longForm(moduleFileNameW());
+  std::wstring named = longPathName(toWide(path));
+  std::wstring own = longPathName(moduleFileNameW());
   return CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), own.c_str(), static_cast<int>(own.size()),
                               TRUE) == CSTR_EQUAL;
 }
